@@ -1,0 +1,36 @@
+# Hornfall: single entry point.
+#   make run    installs dependencies, builds Release and starts the game
+#   make test   installs dependencies, builds with ASan+UBSan and runs every test
+#   make bench  builds Release and runs the benchmarks
+JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+ARGS ?=
+
+.PHONY: deps release debug asan run test bench clean
+
+deps:
+	@./scripts/install-deps
+
+release: deps
+	cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release
+	cmake --build build/release -j $(JOBS)
+
+debug: deps
+	cmake -S . -B build/debug -DCMAKE_BUILD_TYPE=Debug
+	cmake --build build/debug -j $(JOBS)
+
+asan: deps
+	cmake -S . -B build/asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHORNFALL_SANITIZE=ON -DHORNFALL_BENCH=OFF
+	cmake --build build/asan -j $(JOBS)
+
+run: release
+	./build/release/app/hornfall $(ARGS)
+
+test: asan
+	cd build/asan && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+		ctest --output-on-failure -j $(JOBS) --timeout 600
+
+bench: release
+	./build/release/bench/hornfall-bench $(ARGS)
+
+clean:
+	rm -rf build
