@@ -30,7 +30,7 @@ test: asan
 		ctest --output-on-failure -j $(JOBS) --timeout 600
 
 bench: release
-	./build/release/bench/hornfall-bench $(ARGS)
+	@for b in build/release/bench/*/hornfall-bench-*; do echo "== $$b"; $$b $(ARGS) || exit 1; done
 
 clean:
 	rm -rf build

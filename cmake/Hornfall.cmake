@@ -8,6 +8,14 @@ endif()
 # Warnings are errors for project code only; third-party headers are included as system headers.
 function(hornfall_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Werror)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    # GCC 12 reports false -Wrestrict overlaps inside std::string concatenation (GCC bug 105329).
+    target_compile_options(${target} PRIVATE -Wno-error=restrict)
+  endif()
+  if(HORNFALL_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # GCC's flow analysis reports false maybe-uninitialized warnings under ASan instrumentation.
+    target_compile_options(${target} PRIVATE -Wno-error=maybe-uninitialized)
+  endif()
 endfunction()
 
 # hornfall_library(name SOURCES ... DEPS ...): one library target per folder.

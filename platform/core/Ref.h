@@ -1,0 +1,60 @@
+// Weak references to scene objects and their components: they read as none once the object
+// is destroyed, never dangle.
+#pragma once
+
+#include "platform/core/GameObject.h"
+#include "platform/core/ObjectId.h"
+#include "platform/core/Scene.h"
+
+namespace hf {
+
+/// Weak reference to a component of type T (or to a GameObject when T is GameObject).
+template <class T>
+class Ref {
+ public:
+  Ref() = default;
+  Ref(std::nullptr_t) {}
+  Ref(T* target) { Reset(target); }
+  Ref(T& target) { Reset(&target); }
+  template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
+  Ref(const Ref<U>& other) {
+    Reset(other.get());
+  }
+
+  /// The target, or null once its object is gone.
+  T* get() const {
+    if (!mScene || !mScene->IsAlive(mId)) return nullptr;
+    return mPtr;
+  }
+  T* operator->() const { return get(); }
+  T& operator*() const { return *get(); }
+  explicit operator bool() const { return get() != nullptr; }
+  bool operator==(const Ref& o) const { return get() == o.get(); }
+  bool operator==(const T* p) const { return get() == p; }
+  ObjectId objectId() const { return mId; }
+
+  void Reset(T* target = nullptr) {
+    mPtr = target;
+    if (!target) {
+      mScene = nullptr;
+      mId = {};
+      return;
+    }
+    if constexpr (std::is_base_of_v<GameObject, T>) {
+      mScene = &target->scene();
+      mId = target->id();
+    } else {
+      mScene = &target->gameObject().scene();
+      mId = target->gameObject().id();
+    }
+  }
+
+ private:
+  Scene* mScene = nullptr;
+  ObjectId mId;
+  T* mPtr = nullptr;
+};
+
+using ObjectRef = Ref<GameObject>;
+
+}  // namespace hf

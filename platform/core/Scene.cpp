@@ -1,0 +1,321 @@
+#include "platform/core/Scene.h"
+
+#include <algorithm>
+
+#include "platform/core/Log.h"
+
+namespace hf {
+
+namespace {
+constexpr int kMaxFixedStepsPerFrame = 8;  ///< beyond this the simulation slows rather than spirals
+constexpr double kTimeEpsilon = 1e-6;      ///< slack for due times summed from float frame times
+}  // namespace
+
+Scene::Scene(uint64_t seed) : mRandom(seed) {}
+
+Scene::~Scene() {
+  mTearingDown = true;
+  mInStep = false;
+  for (auto& slot : mSlots)
+    if (slot.object && !slot.object->transform.parent()) DestroyNow(*slot.object);
+  for (auto& slot : mSlots)
+    if (slot.object) DestroyNow(*slot.object);
+  mSlots.clear();
+  mServices.clear();
+}
+
+GameObject& Scene::NewObject(std::string name, GameObject* parent, bool isTemplate) {
+  uint32_t index;
+  if (!mFree.empty()) {
+    index = mFree.back();
+    mFree.pop_back();
+  } else {
+    index = uint32_t(mSlots.size());
+    mSlots.emplace_back();
+  }
+  Slot& slot = mSlots[index];
+  slot.object.reset(new GameObject(this, ObjectId{index, slot.generation}, std::move(name)));
+  GameObject& obj = *slot.object;
+  obj.mTemplate = isTemplate || (parent && parent->mTemplate);
+  ++mLiveCount;
+  if (parent) {
+    obj.transform.mParent = parent;
+    parent->transform.mChildren.push_back(&obj);
+  }
+  return obj;
+}
+
+GameObject& Scene::CreateObject(std::string name, GameObject* parent) {
+  GameObject& obj = NewObject(std::move(name), parent, false);
+  RefreshActive(obj, parent ? parent->activeInHierarchy() : true);
+  return obj;
+}
+
+GameObject& Scene::CreateTemplate(std::string name) { return NewObject(std::move(name), nullptr, true); }
+
+GameObject& Scene::CloneTree(const GameObject& src, GameObject* parent, CloneMap& map) {
+  GameObject& dst = NewObject(src.name, parent, false);
+  dst.mTemplate = false;
+  dst.tag = src.tag;
+  dst.mActiveSelf = src.mActiveSelf;
+  dst.transform.localPosition = src.transform.localPosition;
+  dst.transform.localRotation = src.transform.localRotation;
+  map[&src] = &dst;
+  for (const auto& c : src.mComponents) {
+    auto copy = c->Clone();
+    copy->mOwner = &dst;
+    dst.mComponents.push_back(std::move(copy));
+  }
+  for (const GameObject* child : src.transform.children()) CloneTree(*child, &dst, map);
+  return dst;
+}
+
+GameObject& Scene::Instantiate(const GameObject& original, GameObject* parent) {
+  CloneMap map;
+  GameObject& root = CloneTree(original, parent, map);
+  for (auto& [src, dst] : map)
+    for (auto& c : dst->mComponents) c->OnCloned(map);
+  RefreshActive(root, parent ? parent->activeInHierarchy() : true);
+  return root;
+}
+
+GameObject& Scene::Instantiate(const GameObject& original, Vec3 position, Quat rotation, GameObject* parent) {
+  CloneMap map;
+  GameObject& root = CloneTree(original, parent, map);
+  root.transform.SetPositionAndRotation(position, rotation);
+  for (auto& [src, dst] : map)
+    for (auto& c : dst->mComponents) c->OnCloned(map);
+  RefreshActive(root, parent ? parent->activeInHierarchy() : true);
+  return root;
+}
+
+void Scene::Activate(Component& c) {
+  if (!c.mAwoken) {
+    c.mAwoken = true;
+    c.Awake();
+  }
+  c.OnEnable();
+  if (!c.mStarted && !c.mStartQueued) {
+    c.mStartQueued = true;
+    mStartQueue.push_back(&c);
+  }
+}
+
+void Scene::OnComponentAttached(GameObject& obj, Component& c) {
+  if (obj.mActiveInHierarchy) Activate(c);
+}
+
+void Scene::RefreshActive(GameObject& obj, bool parentActive) {
+  const bool active = !obj.mTemplate && parentActive && obj.mActiveSelf && !mTearingDown;
+  if (active != obj.mActiveInHierarchy) {
+    obj.mActiveInHierarchy = active;
+    const ObjectId id = obj.mId;
+    for (size_t i = 0; i < obj.mComponents.size(); ++i) {
+      Component& c = *obj.mComponents[i];
+      if (active) {
+        Activate(c);
+      } else if (c.mAwoken) {
+        c.OnDisable();
+      }
+      if (!IsAlive(id) || obj.mActiveInHierarchy != active) return;  // a hook changed the object
+    }
+  }
+  const std::vector<GameObject*> children = obj.transform.children();
+  for (GameObject* child : children) RefreshActive(*child, obj.mActiveInHierarchy);
+}
+
+GameObject* Scene::Get(ObjectId id) const {
+  if (id.index >= mSlots.size()) return nullptr;
+  const Slot& slot = mSlots[id.index];
+  if (!slot.object || slot.generation != id.generation) return nullptr;
+  return slot.object.get();
+}
+
+GameObject* Scene::Find(std::string_view name) const {
+  for (const auto& slot : mSlots)
+    if (slot.object && !slot.object->mTemplate && slot.object->name == name) return slot.object.get();
+  return nullptr;
+}
+
+GameObject* Scene::FindAny(std::string_view name) const {
+  for (const auto& slot : mSlots)
+    if (slot.object && slot.object->name == name) return slot.object.get();
+  return nullptr;
+}
+
+void Scene::ForEachObject(const std::function<void(GameObject&)>& fn) const {
+  for (size_t i = 0; i < mSlots.size(); ++i)
+    if (mSlots[i].object) fn(*mSlots[i].object);
+}
+
+void Scene::Destroy(GameObject& obj, float delaySeconds) {
+  const double due = mTime + std::max(0.0f, delaySeconds);
+  if (obj.mDestroyAt >= 0 && obj.mDestroyAt <= due) return;
+  if (obj.mDestroyAt < 0) mPendingDestroy.push_back(obj.mId);
+  obj.mDestroyAt = due;
+}
+
+void Scene::DestroyImmediate(GameObject& obj) {
+  if (mInStep) {
+    Destroy(obj);
+    return;
+  }
+  DestroyNow(obj);
+}
+
+void Scene::DestroyNow(GameObject& root) {
+  std::vector<GameObject*> all{&root};
+  for (size_t i = 0; i < all.size(); ++i)
+    for (GameObject* child : all[i]->transform.children()) all.push_back(child);
+  std::vector<ObjectId> ids;
+  ids.reserve(all.size());
+  for (GameObject* o : all) ids.push_back(o->mId);
+
+  for (size_t i = 0; i < ids.size(); ++i) {
+    GameObject* o = Get(ids[i]);
+    if (!o || !o->mActiveInHierarchy) continue;
+    o->mActiveInHierarchy = false;
+    for (size_t k = 0; k < o->mComponents.size(); ++k)
+      if (o->mComponents[k]->mAwoken) o->mComponents[k]->OnDisable();
+  }
+  for (size_t i = 0; i < ids.size(); ++i) {
+    GameObject* o = Get(ids[i]);
+    if (!o) continue;
+    for (size_t k = 0; k < o->mComponents.size(); ++k)
+      if (o->mComponents[k]->mAwoken) o->mComponents[k]->OnDestroy();
+  }
+  for (size_t i = 0; i < ids.size(); ++i) {
+    GameObject* o = Get(ids[i]);
+    if (!o) continue;
+    for (auto& c : o->mComponents)
+      if (c->mStartQueued) std::replace(mStartQueue.begin(), mStartQueue.end(), c.get(), static_cast<Component*>(nullptr));
+  }
+  if (GameObject* r = Get(ids[0])) {
+    if (GameObject* parent = r->transform.mParent) {
+      auto& siblings = parent->transform.mChildren;
+      siblings.erase(std::remove(siblings.begin(), siblings.end(), r), siblings.end());
+    }
+  }
+  std::vector<std::unique_ptr<GameObject>> graveyard;
+  for (ObjectId id : ids) {
+    if (!Get(id)) continue;
+    Slot& slot = mSlots[id.index];
+    graveyard.push_back(std::move(slot.object));
+    ++slot.generation;
+    mFree.push_back(id.index);
+    --mLiveCount;
+  }
+  // Children pointers are only followed through the scene, so the objects can go in any order.
+  for (auto& o : graveyard) {
+    o->transform.mChildren.clear();
+    o->transform.mParent = nullptr;
+  }
+}
+
+void Scene::RunStarts() {
+  std::vector<Component*> queue;
+  queue.swap(mStartQueue);
+  for (size_t i = 0; i < queue.size(); ++i) {
+    Component* c = queue[i];
+    if (!c) continue;
+    GameObject& obj = *c->mOwner;
+    if (!obj.mActiveInHierarchy) {
+      mStartQueue.push_back(c);  // starts when the object becomes active
+      continue;
+    }
+    c->mStartQueued = false;
+    c->mStarted = true;
+    c->Start();
+  }
+}
+
+void Scene::Invoke(float delaySeconds, std::function<void()> fn, ObjectId owner) {
+  mTimers.push_back({mTime + std::max(0.0f, delaySeconds), std::move(fn), owner, !owner.IsNone()});
+}
+
+void Scene::SortServices() {
+  std::stable_sort(mServices.begin(), mServices.end(),
+                   [](const ServiceEntry& a, const ServiceEntry& b) { return a.service->order() < b.service->order(); });
+}
+
+void Scene::Tick(float dt) {
+  dt = std::max(0.0f, dt);
+  mInStep = true;
+  mDeltaTime = dt;
+  mTime += dt;
+  ++mFrame;
+
+  RunStarts();
+
+  const size_t count = mSlots.size();
+  for (size_t i = 0; i < count; ++i) {
+    GameObject* obj = mSlots[i].object.get();
+    if (!obj || !obj->mActiveInHierarchy) continue;
+    for (size_t k = 0; k < obj->mComponents.size() && obj->mActiveInHierarchy; ++k) {
+      Component& c = *obj->mComponents[k];
+      if (c.enabled && c.mStarted) c.Update(dt);
+    }
+  }
+
+  mFixedAccumulator += dt;
+  int steps = 0;
+  while (mFixedAccumulator + kTimeEpsilon >= mFixedDt) {
+    if (steps == kMaxFixedStepsPerFrame) {
+      mFixedAccumulator = 0;
+      break;
+    }
+    mFixedAccumulator -= mFixedDt;
+    ++steps;
+    const size_t n = mSlots.size();
+    for (size_t i = 0; i < n; ++i) {
+      GameObject* obj = mSlots[i].object.get();
+      if (!obj || !obj->mActiveInHierarchy) continue;
+      for (size_t k = 0; k < obj->mComponents.size() && obj->mActiveInHierarchy; ++k) {
+        Component& c = *obj->mComponents[k];
+        if (c.enabled && c.mStarted) c.FixedUpdate(mFixedDt);
+      }
+    }
+    for (size_t s = 0; s < mServices.size(); ++s) mServices[s].service->FixedStep(*this, mFixedDt);
+  }
+
+  for (size_t s = 0; s < mServices.size(); ++s) mServices[s].service->FrameStep(*this, dt);
+
+  if (!mTimers.empty()) {
+    std::vector<Timer> due;
+    for (size_t i = 0; i < mTimers.size();) {
+      if (mTimers[i].due <= mTime + kTimeEpsilon) {
+        due.push_back(std::move(mTimers[i]));
+        mTimers.erase(mTimers.begin() + long(i));
+      } else {
+        ++i;
+      }
+    }
+    for (Timer& t : due)
+      if (!t.hasOwner || IsAlive(t.owner)) t.fn();
+  }
+
+  // Destructions that are due; hooks may ask for more, which are handled in this pass too.
+  for (bool again = true; again;) {
+    again = false;
+    std::vector<ObjectId> due;
+    size_t keep = 0;
+    for (size_t i = 0; i < mPendingDestroy.size(); ++i) {
+      GameObject* obj = Get(mPendingDestroy[i]);
+      if (!obj) continue;
+      if (obj->mDestroyAt <= mTime + kTimeEpsilon)
+        due.push_back(mPendingDestroy[i]);
+      else
+        mPendingDestroy[keep++] = mPendingDestroy[i];
+    }
+    mPendingDestroy.resize(keep);
+    for (ObjectId id : due) {
+      if (GameObject* obj = Get(id)) {
+        DestroyNow(*obj);
+        again = true;
+      }
+    }
+  }
+  mInStep = false;
+}
+
+}  // namespace hf

@@ -1,0 +1,188 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/core/Ref.h"
+#include "platform/core/Scene.h"
+
+using namespace hf;
+
+namespace {
+
+/// Records the hooks it receives into a shared journal.
+struct Probe : ComponentT<Probe> {
+  std::vector<std::string>* journal = nullptr;
+  std::string label;
+  int updates = 0;
+  int fixedUpdates = 0;
+  void Log(const std::string& s) const {
+    if (journal) journal->push_back(label + ":" + s);
+  }
+  void Awake() override { Log("awake"); }
+  void Start() override { Log("start"); }
+  void Update(float) override {
+    if (updates++ == 0) Log("update");
+  }
+  void FixedUpdate(float) override { ++fixedUpdates; }
+  void OnDestroy() override { Log("destroy"); }
+};
+
+/// Holds a reference to a sibling inside its template, re-pointed on copy.
+struct Holder : ComponentT<Holder> {
+  GameObject* target = nullptr;
+  void OnCloned(const CloneMap& map) override {
+    if (auto it = map.find(target); it != map.end()) target = it->second;
+  }
+};
+
+}  // namespace
+
+TEST(Scene, StartRunsBeforeFirstUpdateAndDestroyAtFrameEnd) {
+  std::vector<std::string> journal;
+  Scene scene;
+  GameObject& obj = scene.CreateObject("a");
+  Probe& p = obj.AddComponent<Probe>();
+  p.journal = &journal;
+  p.label = "a";
+  // Awake ran at AddComponent, before the probe got its journal.
+  scene.Tick(0.02f);
+  EXPECT_EQ(journal, (std::vector<std::string>{"a:start", "a:update"}));
+
+  ObjectRef ref(obj);
+  scene.Destroy(obj);
+  EXPECT_TRUE(ref);  // still there until the frame ends
+  scene.Tick(0.02f);
+  EXPECT_FALSE(ref);
+  EXPECT_EQ(ref.get(), nullptr);
+  EXPECT_EQ(journal.back(), "a:destroy");
+}
+
+TEST(Scene, DestroyInsideAStepTakesEffectAtFrameEnd) {
+  struct Killer : ComponentT<Killer> {
+    Ref<GameObject> victim;
+    bool sawAliveAfterDestroy = false;
+    void Update(float) override {
+      if (GameObject* v = victim.get()) {
+        scene().Destroy(*v);
+        sawAliveAfterDestroy = victim.get() != nullptr;
+      }
+    }
+  };
+  Scene scene;
+  GameObject& victim = scene.CreateObject("victim");
+  Probe& vp = victim.AddComponent<Probe>();
+  Killer& k = scene.CreateObject("killer").AddComponent<Killer>();
+  k.victim = ObjectRef(victim);
+  Ref<Probe> probeRef(vp);
+  scene.Tick(0.02f);
+  EXPECT_TRUE(k.sawAliveAfterDestroy);
+  EXPECT_FALSE(probeRef);
+  EXPECT_EQ(scene.Find("victim"), nullptr);
+}
+
+TEST(Scene, InactiveParentStopsChildren) {
+  Scene scene;
+  GameObject& parent = scene.CreateObject("parent");
+  GameObject& child = scene.CreateObject("child", &parent);
+  Probe& p = child.AddComponent<Probe>();
+  scene.Tick(0.02f);
+  EXPECT_EQ(p.updates, 1);
+  parent.SetActive(false);
+  EXPECT_TRUE(child.activeSelf());
+  EXPECT_FALSE(child.activeInHierarchy());
+  scene.Tick(0.02f);
+  EXPECT_EQ(p.updates, 1);
+  parent.SetActive(true);
+  scene.Tick(0.02f);
+  EXPECT_EQ(p.updates, 2);
+}
+
+TEST(Scene, DelayedDestructionFiresOnTime) {
+  Scene scene;
+  GameObject& obj = scene.CreateObject("body");
+  ObjectRef ref(obj);
+  scene.Tick(1.0f / 60);
+  scene.Destroy(obj, 5.0f);
+  int frames = 0;
+  while (ref && frames < 1000) {
+    scene.Tick(1.0f / 60);
+    ++frames;
+  }
+  EXPECT_EQ(frames, 300);  // 5 s of 1/60 s frames
+}
+
+TEST(Scene, FixedStepRunsAtFiftyPerSecond) {
+  Scene scene;
+  Probe& p = scene.CreateObject("a").AddComponent<Probe>();
+  for (int i = 0; i < 60; ++i) scene.Tick(1.0f / 60);
+  // The first frame starts the component before its fixed steps, so one second gives 50.
+  EXPECT_EQ(p.fixedUpdates, 50);
+}
+
+TEST(Scene, InstantiateCopiesTreeAndRepointsInnerReferences) {
+  Scene scene;
+  GameObject& tpl = scene.CreateTemplate("unitPrefab");
+  GameObject& head = scene.CreateObject("head", &tpl);
+  head.transform.localPosition = {0, 2, 0};
+  Holder& h = tpl.AddComponent<Holder>();
+  h.target = &head;
+  Probe& tp = tpl.AddComponent<Probe>();
+  scene.Tick(0.02f);
+  EXPECT_EQ(tp.updates, 0);  // templates are never stepped
+  EXPECT_TRUE(head.isTemplate());
+
+  GameObject& copy = scene.Instantiate(tpl, Vec3(10, 0, 0), AngleAxis(90, kUp));
+  ASSERT_NE(copy.FindChild("head"), nullptr);
+  EXPECT_NE(copy.FindChild("head"), &head);
+  EXPECT_EQ(copy.GetComponent<Holder>()->target, copy.FindChild("head"));
+  EXPECT_FALSE(copy.isTemplate());
+  const Vec3 headPos = copy.FindChild("head")->transform.position();
+  EXPECT_NEAR(headPos.x, 10, 1e-5f);
+  EXPECT_NEAR(headPos.y, 2, 1e-5f);
+  scene.Tick(0.02f);
+  EXPECT_EQ(copy.GetComponent<Probe>()->updates, 1);
+  EXPECT_EQ(tp.updates, 0);
+}
+
+TEST(Scene, GetComponentInChildrenIncludesInactiveOnlyWhenAsked) {
+  Scene scene;
+  GameObject& root = scene.CreateObject("root");
+  GameObject& hidden = scene.CreateObject("hidden", &root);
+  hidden.AddComponent<Probe>();
+  hidden.SetActive(false);
+  EXPECT_EQ(root.GetComponentInChildren<Probe>(), nullptr);
+  EXPECT_NE(root.GetComponentInChildren<Probe>(true), nullptr);
+}
+
+TEST(Scene, ParentingKeepsWorldPoseOrLocalPose) {
+  Scene scene;
+  GameObject& parent = scene.CreateObject("parent");
+  parent.transform.SetPositionAndRotation({5, 0, 0}, AngleAxis(90, kUp));
+  GameObject& a = scene.CreateObject("a");
+  a.transform.SetPosition({5, 0, 1});
+  a.transform.SetParent(&parent, true);
+  EXPECT_NEAR(a.transform.position().z, 1, 1e-5f);
+  EXPECT_NEAR(a.transform.localPosition.x, -1, 1e-5f);  // world +z is the parent's local -x
+  GameObject& b = scene.CreateObject("b");
+  b.transform.localPosition = {0, 0, 1};
+  b.transform.SetParent(&parent, false);
+  EXPECT_NEAR(b.transform.position().x, 6, 1e-5f);  // the parent's forward is world +x
+  // A destroyed parent takes its children with it.
+  ObjectRef ar(a);
+  scene.DestroyImmediate(parent);
+  EXPECT_FALSE(ar);
+}
+
+TEST(Scene, InvokeRunsOnceItsOwnerStillExists) {
+  Scene scene;
+  GameObject& owner = scene.CreateObject("owner");
+  int fired = 0, orphan = 0;
+  scene.Invoke(0.1f, [&] { ++fired; }, owner.id());
+  GameObject& gone = scene.CreateObject("gone");
+  scene.Invoke(0.1f, [&] { ++orphan; }, gone.id());
+  scene.DestroyImmediate(gone);
+  for (int i = 0; i < 10; ++i) scene.Tick(0.02f);
+  EXPECT_EQ(fired, 1);
+  EXPECT_EQ(orphan, 0);
+}
