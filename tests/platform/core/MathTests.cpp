@@ -63,3 +63,25 @@ TEST(Math, RotateAboutLocalAndWorldAxes) {
   ExpectVec(Rotate(world, kForward), -kUp);  // world up turn leaves a downward forward pointing down
   ExpectVec(Rotate(world, kUp), kRight);     // and swings local up (+z) to +x
 }
+
+#include "platform/core/Camera.h"
+#include "platform/core/Scene.h"
+
+TEST(Camera, WorldToScreenPointCentreAndDepth) {
+  Scene scene;
+  GameObject& cam = scene.CreateObject("cam");
+  Camera& c = cam.AddComponent<Camera>();
+  cam.transform.SetPosition({0, 0, -10});
+  const Vec2 screen(1920, 1080);
+  const Vec3 centre = c.WorldToScreenPoint({0, 0, 0}, screen);
+  EXPECT_NEAR(centre.x, 960, 1e-3f);
+  EXPECT_NEAR(centre.y, 540, 1e-3f);
+  EXPECT_NEAR(centre.z, 10, 1e-4f);
+  // A point to the right and above lands right of and above the centre (bottom-left origin).
+  const Vec3 p = c.WorldToScreenPoint({1, 1, 0}, screen);
+  EXPECT_GT(p.x, 960);
+  EXPECT_GT(p.y, 540);
+  EXPECT_LT(c.WorldToScreenPoint({0, 0, -20}, screen).z, 0);  // behind
+  const Vec3 back = c.ScreenToWorldPoint(p, screen);
+  ExpectVec(back, {1, 1, 0}, 1e-3f);
+}
