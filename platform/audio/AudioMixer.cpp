@@ -1,0 +1,108 @@
+#include "platform/audio/AudioMixer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/audio/AudioSource.h"
+
+namespace hf {
+
+AudioMixer::~AudioMixer() {
+  for (AudioSource* s : mSources) {
+    s->mMixer = nullptr;
+    s->mPlaying = false;
+  }
+}
+
+void AudioMixer::Add(AudioSource& source) {
+  source.mMixer = this;
+  mSources.push_back(&source);
+}
+
+void AudioMixer::Remove(AudioSource& source) {
+  mSources.erase(std::remove(mSources.begin(), mSources.end(), &source), mSources.end());
+  source.mMixer = nullptr;
+}
+
+size_t AudioMixer::playingCount() const {
+  size_t n = 0;
+  for (const AudioSource* s : mSources) n += s->mPlaying ? 1 : 0;
+  return n;
+}
+
+size_t AudioMixer::voiceCount() const {
+  std::lock_guard lock(mMutex);
+  return mVoices.size();
+}
+
+void AudioMixer::FrameStep(Scene& scene, float dt) {
+  (void)scene;
+  // Publish first: a source started this frame reaches the device at its first sample.
+  Publish();
+  const int64_t step = std::isfinite(dt) && dt > 0 ? int64_t(std::llround(double(dt) * kAudioSampleRate)) : 0;
+  for (size_t i = 0; i < mSources.size();) {
+    AudioSource& s = *mSources[i];
+    if (s.mPlaying && (!s.enabled || !s.clip)) s.Stop();
+    if (s.mPlaying) {
+      const int64_t length = int64_t(s.clip->samples.size());
+      s.mPosition += step;
+      if (s.mPosition >= length) {
+        if (s.loop && length > 0) {
+          s.mPosition %= length;
+        } else {
+          s.Stop();
+        }
+      }
+    }
+    if (!s.mPlaying) {
+      s.mMixer = nullptr;
+      mSources[i] = mSources.back();
+      mSources.pop_back();
+      continue;
+    }
+    ++i;
+  }
+}
+
+void AudioMixer::Publish() {
+  std::lock_guard lock(mMutex);
+  mPublishedMasterVolume = std::clamp(std::isfinite(masterVolume) ? masterVolume : 0.0f, 0.0f, 1.0f);
+  for (Voice& v : mVoices) v.seen = false;
+  for (const AudioSource* s : mSources) {
+    if (!s->mPlaying || !s->clip) continue;
+    auto it = std::find_if(mVoices.begin(), mVoices.end(), [&](const Voice& v) { return v.id == s->mVoiceId; });
+    if (it == mVoices.end()) {
+      mVoices.push_back({s->mVoiceId, s->clip, s->mPosition, 1, false, false});
+      it = mVoices.end() - 1;
+    }
+    it->volume = std::clamp(std::isfinite(s->volume) ? s->volume : 0.0f, 0.0f, 1.0f);
+    it->loop = s->loop;
+    it->seen = true;
+  }
+  mVoices.erase(std::remove_if(mVoices.begin(), mVoices.end(), [](const Voice& v) { return !v.seen; }),
+                mVoices.end());
+}
+
+void AudioMixer::Mix(float* out, int frames, int channels) {
+  if (!out || frames <= 0 || channels <= 0) return;
+  std::fill(out, out + size_t(frames) * size_t(channels), 0.0f);
+  std::lock_guard lock(mMutex);
+  for (Voice& v : mVoices) {
+    const float* samples = v.clip->samples.data();
+    const int64_t length = int64_t(v.clip->samples.size());
+    const float gain = v.volume * mPublishedMasterVolume;
+    if (length == 0) continue;
+    for (int f = 0; f < frames; ++f) {
+      if (v.cursor >= length) {
+        if (!v.loop) break;
+        v.cursor = 0;
+      }
+      const float s = samples[v.cursor++] * gain;
+      float* frame = out + size_t(f) * size_t(channels);
+      for (int c = 0; c < channels; ++c) frame[c] += s;
+    }
+  }
+  for (size_t i = 0, n = size_t(frames) * size_t(channels); i < n; ++i) out[i] = std::clamp(out[i], -1.0f, 1.0f);
+}
+
+}  // namespace hf

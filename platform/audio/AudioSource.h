@@ -1,0 +1,51 @@
+// A component that plays one clip at a time. Playback is advanced by the scene's AudioMixer once per
+// frame, whether or not a sound device renders it, so a headless run sees a one-shot stop at its end.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "platform/audio/AudioClip.h"
+#include "platform/core/Component.h"
+
+namespace hf {
+
+class AudioMixer;
+
+class AudioSource : public ComponentT<AudioSource> {
+ public:
+  AudioSource() = default;
+  /// Copies the settings (clip, loop, volume), not the playback: a copy starts stopped.
+  AudioSource(const AudioSource& other);
+  ~AudioSource() override;
+
+  std::shared_ptr<const AudioClip> clip;  ///< what Play() plays; none plays nothing
+  bool loop = false;                      ///< restart at the clip's end instead of stopping
+  float volume = 1;                       ///< gain, 0 to 1
+
+  /// Plays `clip` from its start, restarting it if it was playing. Does nothing without a clip,
+  /// on a disabled source or on an object that is not active in the scene.
+  void Play();
+  /// Stops playback and rewinds to the start.
+  void Stop();
+  /// True from Play() until Stop(), the end of a non-looping clip, or deactivation.
+  bool isPlaying() const { return mPlaying; }
+  /// Playback position [s].
+  float time() const { return float(double(mPosition) / kAudioSampleRate); }
+  /// Moves the playback position, clamped to the clip [s].
+  void SetTime(float seconds);
+
+  void OnDisable() override;
+  void OnDestroy() override;
+
+ private:
+  friend class AudioMixer;
+  void Detach();
+
+  AudioMixer* mMixer = nullptr;  ///< the mixer this source is registered with while playing
+  int64_t mPosition = 0;         ///< playback position [samples]
+  uint64_t mVoiceId = 0;         ///< changes at every Play and seek, so the device restarts its voice
+  bool mPlaying = false;
+};
+
+}  // namespace hf

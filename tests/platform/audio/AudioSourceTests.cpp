@@ -1,0 +1,221 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include "platform/audio/AudioMixer.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/core/Ref.h"
+#include "platform/core/Scene.h"
+
+using namespace hf;
+
+namespace {
+
+/// A clip of `seconds` whose every sample is `value`.
+std::shared_ptr<const AudioClip> ConstantClip(float seconds, float value = 0.5f) {
+  auto clip = std::make_shared<AudioClip>();
+  clip->name = "constant";
+  clip->samples.assign(size_t(seconds * kAudioSampleRate), value);
+  return clip;
+}
+
+/// Ticks until the source stops (or `limit` seconds pass) and returns the scene time then.
+float RunUntilStopped(Scene& scene, const AudioSource& source, float dt, float limit = 10) {
+  while (source.isPlaying() && scene.time() < limit) scene.Tick(dt);
+  return scene.time();
+}
+
+}  // namespace
+
+class AudioSourceStops : public ::testing::TestWithParam<float> {};
+
+TEST_P(AudioSourceStops, AfterTheClipLengthWithoutADevice) {
+  const float dt = GetParam();
+  Scene scene;
+  AudioSource& source = scene.CreateObject("speaker").AddComponent<AudioSource>();
+  source.clip = ConstantClip(0.5f);
+  source.Play();
+  ASSERT_TRUE(source.isPlaying());
+  const float stoppedAt = RunUntilStopped(scene, source, dt);
+  EXPECT_FALSE(source.isPlaying());
+  // It stops in the frame in which the clip's end passes, not a frame earlier.
+  EXPECT_GE(stoppedAt, 0.5f - 1e-4f);
+  EXPECT_LT(stoppedAt, 0.5f + dt + 1e-4f);
+  EXPECT_EQ(source.time(), 0.0f);
+  ASSERT_NE(scene.GetService<AudioMixer>(), nullptr);  // made on first Play: the null device
+  EXPECT_EQ(scene.GetService<AudioMixer>()->playingCount(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(FrameTimes, AudioSourceStops, ::testing::Values(1.0f / 60, 0.02f, 0.1f, 0.3f));
+
+TEST(AudioSource, LoopKeepsPlayingAndWraps) {
+  Scene scene;
+  AudioSource& source = scene.CreateObject("music").AddComponent<AudioSource>();
+  source.clip = ConstantClip(0.5f);
+  source.loop = true;
+  source.Play();
+  for (int i = 0; i < 60; ++i) scene.Tick(0.02f);  // 1.2 s, more than two lengths
+  EXPECT_TRUE(source.isPlaying());
+  EXPECT_NEAR(source.time(), 0.2f, 1e-3f);
+  source.loop = false;  // the current pass is the last
+  EXPECT_LE(RunUntilStopped(scene, source, 0.02f), 1.5f + 1e-3f);
+}
+
+TEST(AudioSource, PlayRestartsFromTheStart) {
+  Scene scene;
+  AudioSource& source = scene.CreateObject("sfx").AddComponent<AudioSource>();
+  source.clip = ConstantClip(0.5f);
+  source.Play();
+  for (int i = 0; i < 15; ++i) scene.Tick(0.02f);
+  EXPECT_NEAR(source.time(), 0.3f, 1e-3f);
+  source.Play();
+  EXPECT_EQ(source.time(), 0.0f);
+  const float restartedAt = scene.time();
+  const float stoppedAt = RunUntilStopped(scene, source, 0.02f);
+  EXPECT_NEAR(stoppedAt - restartedAt, 0.5f, 0.021f);
+}
+
+TEST(AudioSource, WhatDoesNotPlay) {
+  Scene scene;
+  GameObject& obj = scene.CreateObject("sfx");
+  AudioSource& source = obj.AddComponent<AudioSource>();
+  source.Play();  // no clip: nothing to play
+  EXPECT_FALSE(source.isPlaying());
+
+  source.clip = ConstantClip(1);
+  source.enabled = false;
+  source.Play();
+  EXPECT_FALSE(source.isPlaying());
+  source.enabled = true;
+
+  source.Play();
+  scene.Tick(0.1f);
+  source.Stop();
+  EXPECT_FALSE(source.isPlaying());
+  EXPECT_EQ(source.time(), 0.0f);
+
+  source.Play();
+  obj.SetActive(false);  // hiding the object stops its sound
+  EXPECT_FALSE(source.isPlaying());
+  source.Play();
+  EXPECT_FALSE(source.isPlaying());
+
+  GameObject& tpl = scene.CreateTemplate("prefab");
+  AudioSource& onTemplate = tpl.AddComponent<AudioSource>();
+  onTemplate.clip = ConstantClip(1);
+  onTemplate.Play();
+  EXPECT_FALSE(onTemplate.isPlaying());
+}
+
+TEST(AudioSource, CopyKeepsSettingsButStartsStopped) {
+  Scene scene;
+  GameObject& tpl = scene.CreateTemplate("unit");
+  AudioSource& a = tpl.AddComponent<AudioSource>();
+  a.clip = ConstantClip(1);
+  a.volume = 0.25f;
+  a.loop = true;
+  GameObject& copy = scene.Instantiate(tpl);
+  AudioSource* b = copy.GetComponent<AudioSource>();
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(b->clip, a.clip);
+  EXPECT_EQ(b->volume, 0.25f);
+  EXPECT_TRUE(b->loop);
+  EXPECT_FALSE(b->isPlaying());
+  b->Play();
+  EXPECT_TRUE(b->isPlaying());
+}
+
+TEST(AudioSource, DestroyedWhilePlayingLeavesTheMixerClean) {
+  Scene scene;
+  GameObject& obj = scene.CreateObject("dying");
+  AudioSource& source = obj.AddComponent<AudioSource>();
+  source.clip = ConstantClip(2);
+  source.Play();
+  scene.Tick(0.02f);
+  AudioMixer& mixer = *scene.GetService<AudioMixer>();
+  EXPECT_EQ(mixer.playingCount(), 1u);
+  scene.Destroy(obj);
+  scene.Tick(0.02f);
+  scene.Tick(0.02f);
+  EXPECT_EQ(mixer.playingCount(), 0u);
+  EXPECT_EQ(mixer.voiceCount(), 0u);
+}
+
+TEST(AudioMixer, MixRendersPlayingSourcesWithVolume) {
+  Scene scene;
+  AudioMixer& mixer = scene.AddService<AudioMixer>();
+  AudioSource& a = scene.CreateObject("a").AddComponent<AudioSource>();
+  AudioSource& b = scene.CreateObject("b").AddComponent<AudioSource>();
+  a.clip = ConstantClip(1, 0.5f);
+  b.clip = ConstantClip(1, 0.25f);
+  a.volume = 0.5f;
+  a.Play();
+  b.Play();
+
+  std::vector<float> buffer(2 * 64, 9.0f);
+  mixer.Mix(buffer.data(), 64, 2);  // not yet published: silence
+  for (float s : buffer) EXPECT_EQ(s, 0.0f);
+
+  scene.Tick(0.02f);
+  EXPECT_EQ(mixer.voiceCount(), 2u);
+  mixer.Mix(buffer.data(), 64, 2);
+  for (float s : buffer) EXPECT_FLOAT_EQ(s, 0.5f * 0.5f + 0.25f);
+
+  b.Stop();
+  scene.Tick(0.02f);
+  mixer.Mix(buffer.data(), 64, 2);
+  for (float s : buffer) EXPECT_FLOAT_EQ(s, 0.25f);
+
+  mixer.masterVolume = 0;
+  scene.Tick(0.02f);
+  mixer.Mix(buffer.data(), 64, 2);
+  for (float s : buffer) EXPECT_EQ(s, 0.0f);
+}
+
+TEST(AudioMixer, OneShotEndsInTheDeviceAndLoudSumsAreClamped) {
+  Scene scene;
+  AudioMixer& mixer = scene.AddService<AudioMixer>();
+  for (int i = 0; i < 4; ++i) {
+    AudioSource& s = scene.CreateObject("s").AddComponent<AudioSource>();
+    s.clip = ConstantClip(100.0f / kAudioSampleRate, 0.9f);  // 100 samples
+    s.Play();
+  }
+  scene.Tick(0.0001f);  // publish without reaching the clips' end
+  std::vector<float> buffer(200);
+  mixer.Mix(buffer.data(), 200, 1);
+  EXPECT_EQ(buffer[0], 1.0f);
+  EXPECT_EQ(buffer[99], 1.0f);
+  EXPECT_EQ(buffer[100], 0.0f);
+}
+
+TEST(AudioMixer, DeviceThreadMixesWhileTheSceneSteps) {
+  Scene scene;
+  AudioMixer& mixer = scene.AddService<AudioMixer>();
+  std::atomic<bool> done{false};
+  std::atomic<int> buffers{0};
+  std::thread device([&] {
+    std::vector<float> buffer(2 * 256);
+    while (!done) {
+      mixer.Mix(buffer.data(), 256, 2);
+      ++buffers;
+      std::this_thread::yield();
+    }
+  });
+  auto clip = ConstantClip(0.05f, 0.1f);
+  for (int frame = 0; frame < 300; ++frame) {
+    GameObject& obj = scene.CreateObject("burst");
+    AudioSource& s = obj.AddComponent<AudioSource>();
+    s.clip = clip;
+    s.Play();
+    if (frame % 3 == 0) scene.Destroy(obj);
+    else scene.Destroy(obj, 0.1f);
+    scene.Tick(1.0f / 60);
+  }
+  while (buffers < 10) std::this_thread::yield();
+  done = true;
+  device.join();
+  for (int i = 0; i < 30; ++i) scene.Tick(1.0f / 60);
+  EXPECT_EQ(mixer.playingCount(), 0u);
+}
