@@ -1,0 +1,144 @@
+"""The ten unit templates: race, energy, power, speeds, clips and looks, with the balance estimate
+that chose the numbers (printed by `python3 templates_plan.py`).
+
+Fixed by the game's rules, not by the templates: a strike does 0.7 to 1 times `power` at the clip's
+half-way point; a leader's spin strike does five times `power`; war arrows do 1.4 to 2 and village
+arrows 3.5 to 5; the player's war spin does 30 to 50 to everyone within 2 and costs 10 of his 100 mana
+(mana comes back at 0.5 a second); the village spin does 35 to 55, the plain village strike 20 to 30
+within 2.5; energy regenerates at 0.25 a second below 100; village units walk at 4.5 whatever the
+template says, the village leader runs at 4.
+"""
+
+# Clip lengths [s]. A hit lands at the clip's half-way point, so the clip length is the swing time.
+# The hit reaction stops a unit until it ends: kept short so that a unit under arrows still fights.
+HUMANOID_CLIPS = dict(idle=(2.0, True), run=(0.8, True), deathA=(1.6, False), deathB=(1.9, False),
+                      damage=(0.4, False))
+
+TEMPLATES = {
+    "elfSpearmanPrefab": dict(
+        race="Elf", energy=100, power=10, speed=3.8, radius=0.5, colour=(0.25, 0.55, 1.0, 1.0),
+        leaderName="Elf Captain", look="elfSpearman",
+        clips=dict(attackA=(1.0, False), attackB=(1.2, False), attackF1=(1.0, False), sprint=(0.8, False),
+                   flip=(1.0, False), back=(0.6, False), damage=(0.35, False)),
+        forCamera=(0.0, 4.2, -6.5)),
+    "elfInfantryPrefab": dict(
+        race="Elf", energy=100, power=10, speed=4.8, radius=0.45, colour=(0.30, 0.65, 1.0, 1.0),
+        leaderName="Elf Soldier", look="elfInfantry",
+        clips=dict(attackA=(1.0, False), attackB=(1.2, False))),
+    "elfArcherPrefab": dict(
+        race="Elf", energy=70, power=4, speed=4.8, radius=0.4, colour=(0.35, 0.75, 0.95, 1.0),
+        leaderName="Elf Archer", look="elfArcher",
+        clips=dict(attackA=(1.0, False), fire=(1.2, False)), arrow=True),
+    "elfMagePrefab": dict(
+        race="Elf", energy=1000, power=5, speed=3.0, radius=0.5, colour=(1.0, 0.82, 0.25, 1.0),
+        leaderName="King", look="elfMage", yaw=90.0, trigger=1.6,
+        clips=dict(attackA=(1.2, False), sitting=(3.0, True))),
+    "undeadSpearmanPrefab": dict(
+        race="Undead", energy=150, power=8, speed=3.2, radius=0.5, colour=(0.85, 0.18, 0.22, 1.0),
+        leaderName="Undead Warlord", look="undeadSpearman",
+        clips=dict(attackA=(1.1, False), attackB=(1.3, False), attackF1=(1.2, False), sprint=(0.8, False),
+                   flip=(1.0, False), back=(0.6, False))),
+    "undeadInfantryPrefab": dict(
+        race="Undead", energy=120, power=12, speed=3.6, radius=0.45, colour=(0.70, 0.25, 0.30, 1.0),
+        leaderName="Undead", look="undeadInfantry",
+        clips=dict(attackA=(1.1, False), attackB=(1.3, False))),
+    "undeadArcherPrefab": dict(
+        race="Undead", energy=80, power=4, speed=3.6, radius=0.4, colour=(0.65, 0.30, 0.40, 1.0),
+        leaderName="Undead Archer", look="undeadArcher",
+        clips=dict(attackA=(1.1, False), fire=(1.3, False)), arrow=True),
+    "humanSwordPrefab": dict(
+        race="Human", energy=90, power=9, speed=4.5, radius=0.45, colour=(0.85, 0.55, 0.20, 1.0),
+        leaderName="Keep Guard", look="humanSword",
+        clips=dict(attackA=(1.0, False), attackB=(1.2, False))),
+    "humanArcherPrefab": dict(
+        race="Human", energy=60, power=4, speed=4.5, radius=0.4, colour=(0.85, 0.65, 0.30, 1.0),
+        leaderName="Keep Archer", look="humanArcher",
+        clips=dict(attackA=(1.0, False), fire=(1.2, False)), arrow=True),
+    "humanPirestPrefab": dict(
+        race="Human", energy=1000, power=5, speed=3.0, radius=0.5, colour=(0.35, 0.80, 0.35, 1.0),
+        leaderName="Commander", look="humanPriest", trigger=1.6,
+        clips=dict(attackA=(1.2, False))),
+}
+
+
+def clips_of(name):
+    """Every clip of a template as {clip name: (length, loop)}; the template's own override the common ones."""
+    c = dict(HUMANOID_CLIPS)
+    c.update(TEMPLATES[name]["clips"])
+    return c
+
+
+def strike_seconds(t):
+    c = t["clips"]
+    picks = [c[k][0] for k in ("attackA", "attackB") if k in c]
+    return sum(picks) / len(picks)
+
+
+def dps(name, war=True):
+    """Average damage per second of a template's unit fighting in its usual role."""
+    t = TEMPLATES[name]
+    c = t["clips"]
+    if t.get("arrow"):
+        arrow = 1.7 if war else 4.25
+        return arrow / c["fire"][0]
+    if "attackF1" in c and name.endswith("SpearmanPrefab"):
+        # A war leader picks A, B or the spin (five times the power) with equal chance.
+        times = [c["attackA"][0], c["attackB"][0], c["attackF1"][0]]
+        return 0.85 * t["power"] * (1 + 1 + 5) / 3 / (sum(times) / 3)
+    return 0.85 * t["power"] / strike_seconds(t)
+
+
+def squad(level, enemy):
+    n = min(level + 1, 10)
+    swords, archers = int(n * 0.6), int(n * 0.4)
+    lead, sword, archer = (("undeadSpearmanPrefab", "undeadInfantryPrefab", "undeadArcherPrefab") if enemy else
+                           ("elfSpearmanPrefab", "elfInfantryPrefab", "elfArcherPrefab"))
+    units = [lead] + [sword] * swords + [archer] * archers
+    return units
+
+
+def army(level, followers):
+    """(enemy units, allied units) of a war at `level` with `followers` bought soldiers, player excluded."""
+    enemy = [u for _ in range(level // 5 + 1) for u in squad(level, True)]
+    allies = [u for _ in range(level // 5 if level >= 5 else 0) for u in squad(level, False)]
+    allies += ["elfInfantryPrefab"] * followers
+    return enemy, allies
+
+
+# The player's spin does 40 a second to each opponent within 2 while his mana lasts (ten spins), then one
+# spin in twenty seconds; over a battle of a minute that is about 20 a second counted on one target.
+PLAYER_SPIN_DPS = 20.0
+PLAYER_ENERGY = 100.0
+
+
+def strength(units, extra_dps=0.0, extra_hp=0.0):
+    """Lanchester's square law: an army's fighting strength grows with its total damage times its total energy."""
+    d = sum(dps(u) for u in units) + extra_dps
+    h = sum(TEMPLATES[u]["energy"] for u in units) + extra_hp
+    return d * h
+
+
+def followers_needed(level):
+    """Fewest bought soldiers for which the player's side is stronger than the enemy."""
+    for k in range(0, 200):
+        enemy, allies = army(level, k)
+        if strength(allies, PLAYER_SPIN_DPS, PLAYER_ENERGY) >= 1.15 * strength(enemy):
+            return k
+    return None
+
+
+def balance_table():
+    rows = []
+    for level in (1, 2, 3, 4, 5, 7, 9, 10, 12, 15, 20, 30):
+        enemy, allies = army(level, 0)
+        rows.append((level, len(enemy), len(allies), followers_needed(level)))
+    return rows
+
+
+if __name__ == "__main__":
+    print("template            dps(war) dps(village) energy")
+    for name in TEMPLATES:
+        print("%-22s %6.1f %8.1f %8d" % (name, dps(name), dps(name, war=False), TEMPLATES[name]["energy"]))
+    print("level enemies allies followers-needed")
+    for row in balance_table():
+        print("%5d %7d %6d %8s" % row)
