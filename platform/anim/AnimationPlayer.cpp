@@ -1,0 +1,78 @@
+#include "platform/anim/AnimationPlayer.h"
+
+#include <cmath>
+
+namespace hf {
+
+bool AnimationPlayer::AddClip(AnimClip clip) {
+  if (clip.name.empty()) return false;
+  if (!std::isfinite(clip.length) || clip.length < kMinClipLength) clip.length = kMinClipLength;
+  const int existing = IndexOf(clip.name);
+  if (existing >= 0) {
+    mClips[size_t(existing)] = std::move(clip);
+    return true;
+  }
+  mClips.push_back(std::move(clip));
+  return true;
+}
+
+int AnimationPlayer::IndexOf(std::string_view name) const {
+  if (name.empty()) return -1;
+  for (size_t i = 0; i < mClips.size(); ++i)
+    if (mClips[i].name == name) return int(i);
+  return -1;
+}
+
+const AnimClip* AnimationPlayer::FindClip(std::string_view name) const {
+  const int i = IndexOf(name);
+  return i >= 0 ? &mClips[size_t(i)] : nullptr;
+}
+
+bool AnimationPlayer::Play(std::string_view name) {
+  const int i = IndexOf(name);
+  if (i < 0) return false;
+  if (i == mCurrent && mPlaying) return true;  // already playing: keep its place
+  mCurrent = i;
+  mPlaying = true;
+  mTime = 0;
+  return true;
+}
+
+void AnimationPlayer::Stop() {
+  mCurrent = -1;
+  mPlaying = false;
+  mTime = 0;
+}
+
+bool AnimationPlayer::IsPlaying(std::string_view name) const {
+  return mPlaying && mCurrent >= 0 && mCurrent == IndexOf(name);
+}
+
+float AnimationPlayer::NormalizedTime(std::string_view name) const {
+  const int i = IndexOf(name);
+  if (i < 0 || i != mCurrent) return 0;
+  const AnimClip& clip = mClips[size_t(i)];
+  if (!mPlaying) return 1;  // a one-shot that ran to its end
+  return float(mTime / double(clip.length));
+}
+
+float AnimationPlayer::currentTime() const {
+  if (mCurrent < 0) return 0;
+  const AnimClip& clip = mClips[size_t(mCurrent)];
+  if (clip.loop) return float(std::fmod(mTime, double(clip.length)));
+  return float(mTime);
+}
+
+void AnimationPlayer::Update(float dt) {
+  if (mCurrent < 0 || !mPlaying) return;
+  const float rate = std::isfinite(speed) && speed > 0 ? speed : 0.0f;
+  if (!(dt > 0) || !std::isfinite(dt)) return;
+  mTime += double(dt) * double(rate);
+  const AnimClip& clip = mClips[size_t(mCurrent)];
+  if (!clip.loop && mTime >= double(clip.length)) {
+    mTime = double(clip.length);
+    mPlaying = false;
+  }
+}
+
+}  // namespace hf
