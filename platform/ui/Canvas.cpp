@@ -6,6 +6,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
 #include "platform/input/Input.h"
+#include "platform/ui/CanvasList.h"
 
 namespace hf {
 
@@ -40,15 +41,22 @@ UiPlacement Canvas::placement() const {
   return p;
 }
 
+void Canvas::OnEnable() { CanvasList::Of(scene()).Add(*this); }
+
+void Canvas::OnDisable() {
+  if (CanvasList* list = scene().GetService<CanvasList>()) list->Remove(*this);
+}
+
 std::vector<Canvas*> Canvas::RootsInDrawOrder(const Scene& scene) {
   std::vector<Canvas*> out;
-  scene.ForEachObject([&](GameObject& obj) {
-    if (!obj.activeInHierarchy()) return;
-    Canvas* c = obj.GetComponent<Canvas>();
-    if (!c || !c->enabled) return;
-    if (const GameObject* parent = obj.transform.parent(); parent && Of(*parent)) return;  // drawn with its outer canvas
+  const CanvasList* list = CanvasList::Find(scene);
+  if (!list) return out;
+  for (Canvas* c : list->canvases()) {
+    const GameObject& obj = c->gameObject();
+    if (!c->enabled || !obj.activeInHierarchy()) continue;
+    if (const GameObject* parent = obj.transform.parent(); parent && Of(*parent)) continue;  // drawn with its outer canvas
     out.push_back(c);
-  });
+  }
   std::stable_sort(out.begin(), out.end(), [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
   return out;
 }

@@ -23,6 +23,10 @@ class Canvas : public ComponentT<Canvas> {
   float matchWidthOrHeight = 0.5f;                   ///< 0 = match width, 1 = match height
   int sortingOrder = 0;                              ///< higher canvases are drawn and hit in front
 
+  /// Joins and leaves the scene's canvas list.
+  void OnEnable() override;
+  void OnDisable() override;
+
   /// The real screen size [pixels]: the scene's Input service, else 1920 x 1080.
   Vec2 screenSize() const;
   /// Screen pixels per reference pixel.
@@ -39,7 +43,7 @@ class Canvas : public ComponentT<Canvas> {
   /// The nearest canvas on `obj` or above it, or null.
   static Canvas* Of(const GameObject& obj);
   /// Active, enabled canvases of `scene` that are not inside another canvas, back to front:
-  /// by sortingOrder, then in the scene's object order.
+  /// by sortingOrder, then in the order they were enabled.
   static std::vector<Canvas*> RootsInDrawOrder(const Scene& scene);
 };
 

@@ -306,3 +306,24 @@ TEST_F(EventSystemTest, HitTestingFollowsTheCanvasScale) {
   EXPECT_EQ(clicks, 1);
   EXPECT_EQ(background.Names(), (Names{"down", "up"}));
 }
+
+TEST_F(EventSystemTest, HiddenCanvasesTakeNothingAndCopiedCanvasesDo) {
+  canvas.SetActive(false);
+  Tap(0, {1700, 200});
+  EXPECT_EQ(clicks, 0);
+  EXPECT_TRUE(background.log.empty());  // the background handler lives on the hidden canvas
+  canvas.SetActive(true);
+  Tap(0, {1700, 200});
+  EXPECT_EQ(clicks, 1);
+
+  // A canvas template copied into the scene joins the hit tests.
+  GameObject& tpl = scene.CreateTemplate("popupCanvas");
+  tpl.AddComponent<Canvas>().sortingOrder = 1;
+  RectTransform& popup = AddRect(tpl, "btPopup", {300, 300}, {1700, 200});
+  popup.gameObject().AddComponent<UiButton>();
+  EXPECT_EQ(events.Raycast({1700, 200}).component, &button);
+  GameObject& copy = scene.Instantiate(tpl);
+  EXPECT_EQ(events.Raycast({1700, 200}).object, copy.FindChild("btPopup"));
+  scene.DestroyImmediate(copy);
+  EXPECT_EQ(events.Raycast({1700, 200}).component, &button);
+}
