@@ -20,6 +20,7 @@ constexpr float kWarpTolerance = 1e-3f;    ///< horizontal drift of an object th
 constexpr float kSlideReach = 3.0f;        ///< moves up to this far slide over the mesh and keep the path [world units]
 constexpr float kSlideSlack = 0.05f;       ///< a slide that ends farther than this from the object becomes a jump [world units]
 constexpr float kRetargetReach = 1.0f;     ///< destination moves up to this far bend the path's end, not replan [world units]
+constexpr float kJoinReach = 10.0f;        ///< an object farther than this from the mesh is not snapped onto it [world units]
 constexpr float kFacingSpeed = 0.1f;       ///< slower than this an agent keeps its facing [world units per second]
 constexpr float kMinRadius = 0.05f;        ///< [world units]
 constexpr float kMaxRadius = 50.0f;        ///< [world units]
@@ -224,10 +225,11 @@ bool NavWorld::Join(Entry& e) {
   NavAgent& agent = *e.agent;
   const Vec3 pos = agent.transform().position();
   if (e.joinFailed && Distance(pos, e.failedAt) < kWarpTolerance) return false;  // still nowhere near the mesh
-  const auto p = mMesh->FindNearestPoint(pos);
+  const auto p = mMesh->FindNearestPoint(pos, Vec3(kJoinReach));
   if (!p) {
     if (!e.joinFailed)
-      Log::Warning("navigation agent on '", agent.gameObject().name, "' found no navigation mesh; it stays where it is");
+      Log::Warning("navigation agent on '", agent.gameObject().name,
+                   "' has no navigation mesh within reach; it waits where it is");
     e.joinFailed = true;
     e.failedAt = pos;
     return false;
@@ -296,7 +298,7 @@ void NavWorld::Follow(Entry& e, Vec3 pos) {
     return;
   }
   // Anything else is a jump: start over at the nearest point of the mesh.
-  const auto p = mMesh->FindNearestPoint(pos);
+  const auto p = mMesh->FindNearestPoint(pos, Vec3(kJoinReach));
   if (!p) {
     const bool hadDestination = e.agent->mHasDestination;
     const Vec3 destination = e.agent->mDestination;
@@ -341,8 +343,17 @@ bool NavWorld::ApplyDestination(Entry& e, Vec3 target) {
   const dtPolyRef ref = dtPolyRef(p->polygon);
   const bool walking = ag->targetState != DT_CROWDAGENT_TARGET_NONE && ag->targetState != DT_CROWDAGENT_TARGET_FAILED;
   if (walking && ag->targetRef == ref && dtVdistSqr(ag->targetPos, at) < 1e-8f) return true;  // unchanged
-  // A goal that moved a little (a chased unit) bends the end of the path instead of planning anew,
-  // so an agent asked every frame keeps its full path.
+  // A goal that moved a little (a chased unit, asked for every frame) must not restart the search:
+  // while a path is still being planned the goal just moves with it ...
+  const bool planning = ag->targetState == DT_CROWDAGENT_TARGET_REQUESTING ||
+                        ag->targetState == DT_CROWDAGENT_TARGET_WAITING_FOR_QUEUE ||
+                        ag->targetState == DT_CROWDAGENT_TARGET_WAITING_FOR_PATH;
+  if (planning && dtVdist2D(ag->targetPos, at) < kRetargetReach) {
+    ag->targetRef = ref;
+    dtVcopy(ag->targetPos, at);
+    return true;
+  }
+  // ... and once planned, the end of the path bends to it.
   if (ag->targetState == DT_CROWDAGENT_TARGET_VALID && ag->corridor.getPathCount() > 0 &&
       dtVdist2D(ag->targetPos, at) < kRetargetReach &&
       ag->corridor.moveTargetPosition(at, mMesh->detourQuery(), mMesh->detourFilter()) &&

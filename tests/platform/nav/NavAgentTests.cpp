@@ -185,6 +185,25 @@ TEST_F(NavAgentTest, TeleportedAgentCarriesOnFromItsNewPlace) {
   EXPECT_GT(a.transform().position().z, 1.5f);
 }
 
+TEST_F(NavAgentTest, FarOffTheMeshItWaitsUntilPutBackOnIt) {
+  Log::Clear();
+  NavAgent& a = Spawn({0, 50, 0});  // high above the field
+  Run(0.5f);
+  EXPECT_FALSE(a.isOnNavMesh());
+  EXPECT_EQ(a.transform().position(), Vec3(0, 50, 0));
+  EXPECT_TRUE(Log::Contains("no navigation mesh within reach"));
+  // Spawned a little above the ground it drops onto it.
+  a.transform().SetPosition({-12, 1.5f, 4});
+  Run(kFrame);
+  EXPECT_TRUE(a.isOnNavMesh());
+  EXPECT_NEAR(a.transform().position().y, 0, 1e-4f);
+  // Thrown far off the mesh by game code, it lets go again.
+  a.transform().SetPosition({100, 0, 100});
+  Run(kFrame);
+  EXPECT_FALSE(a.isOnNavMesh());
+  EXPECT_EQ(a.transform().position(), Vec3(100, 0, 100));
+}
+
 TEST_F(NavAgentTest, ChasesATargetThatMovesEveryFrame) {
   NavAgent& chaser = Spawn({-10, 0, 2}, 4.5f);
   float angle = 0;
