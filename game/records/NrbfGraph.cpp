@@ -1,6 +1,8 @@
 #include "game/records/NrbfGraph.h"
 
+#include <algorithm>
 #include <limits>
+#include <unordered_map>
 #include <sstream>
 
 namespace hf::nrbf {
@@ -49,6 +51,9 @@ class Parser {
     if (mBytes.size() > kMaxFileBytes)
       Fail(0, Text("the file has ", mBytes.size(), " bytes, more than a save file can hold (", kMaxFileBytes, ")"));
     ReadHeader();
+    // Room for what a typical file holds, so that the tables rarely grow while reading.
+    mGraph.values.reserve(mBytes.size() / 8);
+    mGraph.objects.reserve(mBytes.size() / 24);
     for (;;) {
       if (Left() == 0) Fail(mPos, "the file ends before the end record");
       const size_t at = mPos;
@@ -56,6 +61,7 @@ class Parser {
       switch (code) {
         case ERecordType::MessageEnd:
           mGraph.endOffset = mPos;
+          IndexObjects();
           CheckReferences();
           return;
         case ERecordType::BinaryLibrary: ReadLibrary(at); break;
@@ -162,11 +168,10 @@ class Parser {
 
   void UseLibrary(int32_t id, size_t at) { mLibraryUses.push_back({id, at}); }
 
-  /// Reserves `id` for a new object and returns its index.
+  /// Adds an object with `id` and returns its index.
   uint32_t AddObject(GraphObject::EKind kind, int32_t id, size_t at) {
     if (mGraph.objects.size() >= kMaxObjects) Fail(at, Text("more than ", kMaxObjects, " objects"));
     const auto index = uint32_t(mGraph.objects.size());
-    if (!mGraph.objectById.emplace(id, index).second) Fail(at, Text("object id ", id, " is used twice"));
     GraphObject& o = mGraph.objects.emplace_back();
     o.kind = kind;
     o.id = id;
@@ -221,10 +226,9 @@ class Parser {
       const size_t size = lead < 0x80 ? 1 : (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3 : (lead & 0xF8) == 0xF0 ? 4 : 0;
       if (size == 0) Fail(at, "a character that is not UTF-8");
       Need(size - 1, "a character");
-      v.text = std::string_view(reinterpret_cast<const char*>(mBytes.data() + at), size);
       mPos = at + size;
     } else {
-      v.text = LengthPrefixed(type == EPrimitiveType::Decimal ? "a decimal value" : "a text value");
+      (void)LengthPrefixed("a decimal value");
     }
   }
 
@@ -408,7 +412,8 @@ class Parser {
       GraphObject& o = mGraph.objects[index];
       o.rank = rank;
       o.length = length;
-      o.elementType = elementType;
+      o.elementType = elementType.binaryType;
+      o.elementPrimitive = elementType.primitive;
     }
     if (elementType.binaryType == EBinaryType::Primitive) {
       SkipPrimitives(elementType.primitive, length, at);
@@ -435,9 +440,20 @@ class Parser {
     return id;
   }
 
+  /// Sorts the objects by id for lookups; an id used twice is an error at its later use.
+  void IndexObjects() {
+    auto& index = mGraph.objectById;
+    index.reserve(mGraph.objects.size());
+    for (uint32_t i = 0; i < mGraph.objects.size(); ++i) index.emplace_back(mGraph.objects[i].id, i);
+    std::sort(index.begin(), index.end());
+    for (size_t i = 1; i < index.size(); ++i)
+      if (index[i].first == index[i - 1].first)
+        Fail(mGraph.objects[index[i].second].offset, Text("object id ", index[i].first, " is used twice"));
+  }
+
   void CheckReferences() {
     for (const Value& v : mGraph.values)
-      if (v.kind == Value::EKind::Reference && !mGraph.objectById.count(v.objectId))
+      if (v.kind == Value::EKind::Reference && !mGraph.Find(v.objectId))
         Fail(v.offset, Text("reference to object ", v.objectId, ", which the file does not hold"));
     for (const LibraryUse& use : mLibraryUses)
       if (!mLibraries.count(use.id)) Fail(use.offset, Text("library ", use.id, " has no library record"));
@@ -460,8 +476,8 @@ class Parser {
 }  // namespace
 
 const GraphObject* NrbfGraph::Find(int32_t id) const {
-  const auto it = objectById.find(id);
-  return it == objectById.end() ? nullptr : &objects[it->second];
+  const auto it = std::lower_bound(objectById.begin(), objectById.end(), std::pair<int32_t, uint32_t>(id, 0));
+  return it == objectById.end() || it->first != id ? nullptr : &objects[it->second];
 }
 
 Result<NrbfGraph> ParseNrbf(std::span<const uint8_t> bytes) {

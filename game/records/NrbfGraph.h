@@ -9,7 +9,7 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "game/records/NrbfTypes.h"
@@ -45,11 +45,10 @@ struct Value {
   enum class EKind : uint8_t { Absent, Primitive, Reference };
   EKind kind = EKind::Absent;
   EPrimitiveType primitive = EPrimitiveType::Null;  ///< for Primitive
-  int32_t objectId = 0;   ///< for Reference: the id of a string, object or array (inline or not)
-  int32_t index = 0;      ///< position in its array (elements only)
-  uint32_t offset = 0;    ///< where the value starts [bytes]
-  uint64_t bits = 0;      ///< fixed-size primitive, little-endian bits zero-extended
-  std::string_view text;  ///< Char, Decimal and String primitives
+  int32_t objectId = 0;  ///< for Reference: the id of a string, object or array (inline or not)
+  int32_t index = 0;     ///< position in its array (elements only)
+  uint32_t offset = 0;   ///< where the value starts [bytes]
+  uint64_t bits = 0;     ///< fixed-size primitive, little-endian bits zero-extended (Char and Decimal are not kept)
 };
 
 /// A string, a class instance or an array of the graph.
@@ -64,7 +63,8 @@ struct GraphObject {
   uint32_t valueCount = 0;
   int32_t rank = 1;           ///< Array
   int32_t length = 0;         ///< Array: total element count
-  MemberType elementType;     ///< Array
+  EBinaryType elementType = EBinaryType::Object;         ///< Array
+  EPrimitiveType elementPrimitive = EPrimitiveType::Null;  ///< Array of primitives
 };
 
 /// The parsed graph. Texts point into the bytes it was read from, which must outlive it.
@@ -74,8 +74,8 @@ struct NrbfGraph {
   std::vector<ClassLayout> layouts;
   std::vector<GraphObject> objects;
   std::vector<Value> values;
-  std::unordered_map<int32_t, uint32_t> objectById;  ///< id -> index into objects
-  size_t endOffset = 0;                              ///< the byte after the end record
+  std::vector<std::pair<int32_t, uint32_t>> objectById;  ///< (id, index into objects), sorted by id
+  size_t endOffset = 0;                                  ///< the byte after the end record
 
   /// The object with `id`, or null.
   const GraphObject* Find(int32_t id) const;

@@ -28,6 +28,24 @@ std::string Text(const Args&... args) {
   return s.str();
 }
 
+/// Names a value in messages, formatted only when a message is made: "race", "unit list
+/// entry 3", "counter pair 1 key".
+struct Place {
+  Place(std::string_view n) : name(n) {}  // names convert implicitly
+  Place(const char* n) : name(n) {}
+  Place(std::string_view n, int32_t i, std::string_view m = {}) : name(n), index(i), member(m) {}
+  std::string_view name;
+  int32_t index = -1;
+  std::string_view member;
+};
+
+std::ostream& operator<<(std::ostream& s, const Place& p) {
+  s << p.name;
+  if (p.index >= 0) s << ' ' << p.index;
+  if (!p.member.empty()) s << ' ' << p.member;
+  return s;
+}
+
 /// A stored unit list longer than this is refused: no village comes near it.
 constexpr int32_t kMaxListCapacity = 1 << 20;
 
@@ -126,7 +144,7 @@ class Mapper {
   /// Marks an object as being mapped, so that a reference back to it is found as a cycle.
   class PathGuard {
    public:
-    PathGuard(Mapper& m, const GraphObject& o, size_t referenceOffset, std::string_view what) : mMapper(m) {
+    PathGuard(Mapper& m, const GraphObject& o, size_t referenceOffset, const Place& what) : mMapper(m) {
       const auto index = uint32_t(&o - m.mGraph.objects.data());
       for (const uint32_t open : m.mPath)
         if (open == index)
@@ -168,7 +186,7 @@ class Mapper {
   }
 
   /// The object a value refers to, checked to be of `kind`; null for an absent value.
-  const GraphObject* ObjectOf(const Value& v, GraphObject::EKind kind, std::string_view what) const {
+  const GraphObject* ObjectOf(const Value& v, GraphObject::EKind kind, const Place& what) const {
     if (v.kind == Value::EKind::Absent) return nullptr;
     if (v.kind == Value::EKind::Primitive)
       Fail(v.offset, Text(what, " holds a bare ", nrbf::PrimitiveTypeName(v.primitive), " value where ", KindName(kind),
@@ -181,12 +199,12 @@ class Mapper {
     return o;
   }
 
-  static void ExpectPrimitive(const Value& v, std::string_view what, const char* expected) {
+  static void ExpectPrimitive(const Value& v, const Place& what, const char* expected) {
     if (v.kind != Value::EKind::Primitive)
       Fail(v.offset, Text(what, " holds a record where ", expected, " belongs"));
   }
 
-  static int32_t Int32Of(const Value& v, std::string_view what) {
+  static int32_t Int32Of(const Value& v, const Place& what) {
     if (v.kind == Value::EKind::Absent) return 0;
     ExpectPrimitive(v, what, "a whole number");
     int64_t n = 0;
@@ -210,7 +228,7 @@ class Mapper {
     return int32_t(n);
   }
 
-  static float FloatOf(const Value& v, std::string_view what) {
+  static float FloatOf(const Value& v, const Place& what) {
     if (v.kind == Value::EKind::Absent) return 0;
     ExpectPrimitive(v, what, "a number");
     if (v.primitive == EPrimitiveType::Single) {
@@ -227,7 +245,7 @@ class Mapper {
     return float(Int32Of(v, what));
   }
 
-  static bool BoolOf(const Value& v, std::string_view what) {
+  static bool BoolOf(const Value& v, const Place& what) {
     if (v.kind == Value::EKind::Absent) return false;
     ExpectPrimitive(v, what, "a yes/no value");
     if (v.primitive != EPrimitiveType::Boolean)
@@ -235,23 +253,23 @@ class Mapper {
     return v.bits != 0;
   }
 
-  std::optional<std::string> TextOf(const Value& v, std::string_view what) const {
+  std::optional<std::string> TextOf(const Value& v, const Place& what) const {
     const GraphObject* o = ObjectOf(v, GraphObject::EKind::String, what);
     if (!o) return std::nullopt;
     return std::string(o->text);
   }
 
   /// An enumeration: its nested record's `value__`, or a bare number from writers that store one.
-  int32_t EnumOf(const Value& v, std::string_view what) {
+  int32_t EnumOf(const Value& v, const Place& what) {
     if (v.kind != Value::EKind::Reference) return Int32Of(v, what);
     const GraphObject* o = ObjectOf(v, GraphObject::EKind::Class, what);
     PathGuard guard(*this, *o, v.offset, what);
     int32_t n = 0;
-    ForEachMember(*o, ERecordKind::Enum, [&](int, const Value& m, std::string_view) { n = Int32Of(m, Text(what, ".value__")); });
+    ForEachMember(*o, ERecordKind::Enum, [&](int, const Value& m, std::string_view name) { n = Int32Of(m, Place(what.name, what.index, name)); });
     return n;
   }
 
-  std::optional<FirstPosition> PointOf(const Value& v, std::string_view what) {
+  std::optional<FirstPosition> PointOf(const Value& v, const Place& what) {
     const GraphObject* o = ObjectOf(v, GraphObject::EKind::Class, what);
     if (!o) return std::nullopt;
     PathGuard guard(*this, *o, v.offset, what);
@@ -316,7 +334,7 @@ class Mapper {
     }
     PathGuard arrayGuard(*this, *array, items.offset, "the unit list's _items");
     if (array->rank != 1) Fail(array->offset, Text("the unit list's array has rank ", array->rank));
-    if (array->elementType.binaryType == nrbf::EBinaryType::Primitive)
+    if (array->elementType == nrbf::EBinaryType::Primitive)
       Fail(array->offset, "the unit list's array holds primitive values");
     if (array->length > kMaxListCapacity)
       Fail(array->offset, Text("the unit list's array length ", array->length, " is beyond any village"));
@@ -325,7 +343,7 @@ class Mapper {
     for (const Value& e : mGraph.ValuesOf(*array)) {
       if (e.index >= size) break;
       // An absent entry has nothing to rebuild and is left out.
-      const std::string what = Text("unit list entry ", e.index);
+      const Place what("unit list entry", e.index);
       const GraphObject* unit = ObjectOf(e, GraphObject::EKind::Class, what);
       PathGuard unitGuard(*this, *unit, e.offset, what);
       out.push_back(MapUnit(*unit));
@@ -356,17 +374,17 @@ class Mapper {
       PathGuard arrayGuard(*this, *array, pairs.offset, "KeyValuePairs");
       if (array->rank != 1) Fail(array->offset, Text("the counter map's pair array has rank ", array->rank));
       const std::span<const Value> elements = mGraph.ValuesOf(*array);
-      if (array->elementType.binaryType == nrbf::EBinaryType::Primitive || elements.size() != size_t(array->length))
+      if (array->elementType == nrbf::EBinaryType::Primitive || elements.size() != size_t(array->length))
         Fail(array->offset, "the counter map's pair array has absent or primitive elements");
       for (const Value& e : elements) {
-        const std::string what = Text("counter pair ", e.index);
+        const Place what("counter pair", e.index);
         const GraphObject* pair = ObjectOf(e, GraphObject::EKind::Class, what);
         PathGuard pairGuard(*this, *pair, e.offset, what);
         std::optional<std::string> key;
         int32_t value = 0;
         ForEachMember(*pair, ERecordKind::Pair, [&](int field, const Value& m, std::string_view) {
-          if (field == 0) key = TextOf(m, Text(what, " key"));
-          if (field == 1) value = Int32Of(m, Text(what, " value"));
+          if (field == 0) key = TextOf(m, Place("counter pair", e.index, "key"));
+          if (field == 1) value = Int32Of(m, Place("counter pair", e.index, "value"));
         });
         if (!key) Fail(e.offset, Text(what, " has no key"));
         if (out.Contains(*key)) Fail(e.offset, Text(what, ": the key \"", *key, "\" appears twice"));
