@@ -106,6 +106,7 @@ void NavWorld::SetMesh(std::shared_ptr<NavMesh> mesh) {
   for (Entry& e : mEntries) {
     e.crowdIndex = -1;
     e.joinFailed = false;
+    e.hasRequest = false;
     if (e.agent->mHasDestination) e.agent->mDestinationPending = true;  // re-projected on the new mesh
   }
 }
@@ -265,6 +266,7 @@ void NavWorld::Leave(Entry& e) {
     --mInCrowd;
   }
   e.crowdIndex = -1;
+  e.hasRequest = false;
   e.agent->mHasDestination = false;
   e.agent->mDestinationPending = false;
 }
@@ -332,16 +334,20 @@ void NavWorld::Follow(Entry& e, Vec3 pos) {
 }
 
 bool NavWorld::ApplyDestination(Entry& e, Vec3 target) {
+  NavAgent& agent = *e.agent;
+  dtCrowdAgent* ag = mCrowd->getEditableAgent(e.crowdIndex);
+  const bool walking = ag->targetState != DT_CROWDAGENT_TARGET_NONE && ag->targetState != DT_CROWDAGENT_TARGET_FAILED;
+  // The same point asked for again (a formation place, every frame): nothing to do.
+  if (walking && e.hasRequest && agent.mHasDestination && target == e.lastRequest) return true;
   const auto p = mMesh->FindNearestPoint(target);
   if (!p) return false;
-  NavAgent& agent = *e.agent;
+  e.lastRequest = target;
+  e.hasRequest = true;
   agent.mDestination = p->position;
   agent.mHasDestination = true;
   agent.mDestinationPending = false;
-  dtCrowdAgent* ag = mCrowd->getEditableAgent(e.crowdIndex);
   const float at[3] = {p->position.x, p->position.y, p->position.z};
   const dtPolyRef ref = dtPolyRef(p->polygon);
-  const bool walking = ag->targetState != DT_CROWDAGENT_TARGET_NONE && ag->targetState != DT_CROWDAGENT_TARGET_FAILED;
   if (walking && ag->targetRef == ref && dtVdistSqr(ag->targetPos, at) < 1e-8f) return true;  // unchanged
   // A goal that moved a little (a chased unit, asked for every frame) must not restart the search:
   // while a path is still being planned the goal just moves with it ...

@@ -58,6 +58,8 @@ class NavWorld : public SceneService {
     int crowdIndex = -1;      ///< slot in the crowd, or -1 while outside it
     Vec3 written{0, 0, 0};    ///< position last written to the object
     Vec3 failedAt{0, 0, 0};   ///< where the last attempt to join found no mesh
+    Vec3 lastRequest{0, 0, 0};///< the point last asked for, before projection
+    bool hasRequest = false;
     bool joinFailed = false;
     float appliedRadius = 0, appliedHeight = 0, appliedSpeed = 0, appliedAcceleration = 0;
   };
