@@ -61,9 +61,9 @@ def grid_height(rows, x, z):
     tx, tz = fx - ix, fz - iz
     h00, h10 = rows[iz][ix], rows[iz][ix + 1]
     h01, h11 = rows[iz + 1][ix], rows[iz + 1][ix + 1]
-    if tx >= tz:
-        return h00 + (h10 - h00) * tx + (h11 - h10) * tz
-    return h00 + (h11 - h01) * tx + (h01 - h00) * tz
+    if tx + tz <= 1.0:
+        return h00 + (h10 - h00) * tx + (h01 - h00) * tz
+    return h11 + (h01 - h11) * (1.0 - tx) + (h10 - h11) * (1.0 - tz)
 
 
 def spawn_points(rows, enemy):

@@ -9,6 +9,7 @@ within 2.5; energy regenerates at 0.25 a second below 100; village units walk at
 template says, the village leader runs at 4.
 """
 
+# Archers carry a stab clip (attackA) as a safeguard only: their behaviours always shoot.
 # Clip lengths [s]. A hit lands at the clip's half-way point, so the clip length is the swing time.
 # The hit reaction stops a unit until it ends: kept short so that a unit under arrows still fights.
 HUMANOID_CLIPS = dict(idle=(2.0, True), run=(0.8, True), deathA=(1.6, False), deathB=(1.9, False),
@@ -16,48 +17,58 @@ HUMANOID_CLIPS = dict(idle=(2.0, True), run=(0.8, True), deathA=(1.6, False), de
 
 TEMPLATES = {
     "elfSpearmanPrefab": dict(
+        why="the player and the allied captains; 100 is the HUD bars' scale",
         race="Elf", energy=100, power=10, speed=3.8, radius=0.5, colour=(0.25, 0.55, 1.0, 1.0),
         leaderName="Elf Captain", look="elfSpearman",
         clips=dict(attackA=(1.0, False), attackB=(1.2, False), attackF1=(1.0, False), sprint=(0.8, False),
                    flip=(1.0, False), back=(0.6, False), damage=(0.35, False)),
         forCamera=(0.0, 4.2, -6.5)),
     "elfInfantryPrefab": dict(
+        why="the bought soldier: even with an undead sword in damage, less energy, faster",
         race="Elf", energy=100, power=10, speed=4.8, radius=0.45, colour=(0.30, 0.65, 1.0, 1.0),
         leaderName="Elf Soldier", look="elfInfantry",
         clips=dict(attackA=(1.0, False), attackB=(1.2, False))),
     "elfArcherPrefab": dict(
+        why="the bought archer: shoots from 8, the only answer to static archers",
         race="Elf", energy=70, power=4, speed=4.8, radius=0.4, colour=(0.35, 0.75, 0.95, 1.0),
         leaderName="Elf Archer", look="elfArcher",
         clips=dict(attackA=(1.0, False), fire=(1.2, False)), arrow=True),
     "elfMagePrefab": dict(
+        why="the king: never fights, survives what the player drags to him",
         race="Elf", energy=1000, power=5, speed=3.0, radius=0.5, colour=(1.0, 0.82, 0.25, 1.0),
         leaderName="King", look="elfMage", yaw=90.0, trigger=1.6,
-        clips=dict(attackA=(1.2, False), sitting=(3.0, True))),
+        clips=dict(sitting=(3.0, True))),
     "undeadSpearmanPrefab": dict(
+        why="the warlord of every enemy squad: its spin hits 28 to 40",
         race="Undead", energy=150, power=8, speed=3.2, radius=0.5, colour=(0.85, 0.18, 0.22, 1.0),
         leaderName="Undead Warlord", look="undeadSpearman",
         clips=dict(attackA=(1.1, False), attackB=(1.3, False), attackF1=(1.2, False), sprint=(0.8, False),
                    flip=(1.0, False), back=(0.6, False))),
     "undeadInfantryPrefab": dict(
+        why="the backbone of the undead: tougher than an elf, slower",
         race="Undead", energy=120, power=12, speed=3.6, radius=0.45, colour=(0.70, 0.25, 0.30, 1.0),
         leaderName="Undead", look="undeadInfantry",
         clips=dict(attackA=(1.1, False), attackB=(1.3, False))),
     "undeadArcherPrefab": dict(
+        why="undead archers, the graveyard's and the wars'",
         race="Undead", energy=80, power=4, speed=3.6, radius=0.4, colour=(0.65, 0.30, 0.40, 1.0),
         leaderName="Undead Archer", look="undeadArcher",
         clips=dict(attackA=(1.1, False), fire=(1.3, False)), arrow=True),
     "humanSwordPrefab": dict(
+        why="keep guards and camp fighters: the easier village enemy",
         race="Human", energy=90, power=9, speed=4.5, radius=0.45, colour=(0.85, 0.55, 0.20, 1.0),
         leaderName="Keep Guard", look="humanSword",
         clips=dict(attackA=(1.0, False), attackB=(1.2, False))),
     "humanArcherPrefab": dict(
+        why="village archers; six stand static on the keep's walls",
         race="Human", energy=60, power=4, speed=4.5, radius=0.4, colour=(0.85, 0.65, 0.30, 1.0),
         leaderName="Keep Archer", look="humanArcher",
         clips=dict(attackA=(1.0, False), fire=(1.2, False)), arrow=True),
     "humanPirestPrefab": dict(
+        why="the commander who sells soldiers; never fights",
         race="Human", energy=1000, power=5, speed=3.0, radius=0.5, colour=(0.35, 0.80, 0.35, 1.0),
         leaderName="Commander", look="humanPriest", trigger=1.6,
-        clips=dict(attackA=(1.2, False))),
+        clips=dict()),
 }
 
 
@@ -71,7 +82,7 @@ def clips_of(name):
 def strike_seconds(t):
     c = t["clips"]
     picks = [c[k][0] for k in ("attackA", "attackB") if k in c]
-    return sum(picks) / len(picks)
+    return sum(picks) / len(picks) if picks else float("inf")
 
 
 def dps(name, war=True):
@@ -133,6 +144,21 @@ def balance_table():
         enemy, allies = army(level, 0)
         rows.append((level, len(enemy), len(allies), followers_needed(level)))
     return rows
+
+
+def readme_tables():
+    """The template and level tables of content/README.md, as Markdown rows."""
+    rows = []
+    for name, t in TEMPLATES.items():
+        c = t["clips"]
+        keys = ("fire",) if t.get("arrow") else ("attackA", "attackB", "attackF1")
+        strikes = ", ".join("%s %.1f" % (k, c[k][0]) for k in keys if k in c) or "none"
+        d = dps(name)
+        rows.append("| `%s` | %s | %d | %d | %.1f | %.2f | %s | %s | %s |" % (
+            name, t["race"], t["energy"], t["power"], t["speed"], t["radius"], strikes,
+            "%.1f" % d if d else "none", t["why"]))
+    levels = ["| %d | %d | %d | %s |" % row for row in balance_table()]
+    return "\n".join(rows), "\n".join(levels)
 
 
 if __name__ == "__main__":

@@ -85,7 +85,7 @@ def height_grid():
 
 def grid_height(rows, x, z):
     """Height the ground mesh has at (x, z): the grid's two triangles per cell, split along the
-    diagonal from the cell's (x0, z0) corner to its (x1, z1) corner."""
+    diagonal from the cell's (x1, z0) corner to its (x0, z1) corner, as the terrain loader builds them."""
     n = len(rows)
     fx = max(0.0, min((n - 1) - 1e-9, x / CELL))
     fz = max(0.0, min((n - 1) - 1e-9, z / CELL))
@@ -93,9 +93,9 @@ def grid_height(rows, x, z):
     tx, tz = fx - ix, fz - iz
     h00, h10 = rows[iz][ix], rows[iz][ix + 1]
     h01, h11 = rows[iz + 1][ix], rows[iz + 1][ix + 1]
-    if tx >= tz:
-        return h00 + (h10 - h00) * tx + (h11 - h10) * tz
-    return h00 + (h11 - h01) * tx + (h01 - h00) * tz
+    if tx + tz <= 1.0:
+        return h00 + (h10 - h00) * tx + (h01 - h00) * tz
+    return h11 + (h01 - h11) * (1.0 - tx) + (h10 - h11) * (1.0 - tz)
 
 
 # ---------------------------------------------------------------------------------------------
@@ -113,10 +113,14 @@ COLOURS = dict(
 
 
 def _house(name, x, z, w, d, h, yaw=0.0, roof="roofRed", walls="plaster"):
+    """Walls, then a roof of two slabs: the eaves overhanging the walls, a narrower ridge along the long side."""
+    ridge_w, ridge_d = (w * 0.55, d + 0.8) if d >= w else (w + 0.8, d * 0.55)
     return [
         dict(name=name, kind="box", x=x, z=z, w=w, d=d, h=h, yaw=yaw, colour=walls, solid=True),
-        dict(name=name + "Roof", kind="roof", x=x, z=z, w=w + 0.8, d=d + 0.8, h=2.2, yaw=yaw,
-             baseAbove=h, colour=roof, solid=False),
+        dict(name=name + "Eaves", kind="roof", x=x, z=z, w=w + 0.8, d=d + 0.8, h=0.6, yaw=yaw, on=name,
+             colour=roof, solid=True),
+        dict(name=name + "Ridge", kind="roof", x=x, z=z, w=ridge_w, d=ridge_d, h=1.1, yaw=yaw, on=name + "Eaves",
+             colour=roof, solid=True),
     ]
 
 
@@ -126,7 +130,7 @@ def buildings():
     out += _house("throneHall", 21.0, 74.3, 10.0, 13.0, 7.0, 0.0, "roofSlate", "stone")
     out.append(dict(name="thronePillarN", kind="cylinder", x=30.0, z=80.5, r=0.6, h=4.5, colour="stone", solid=True))
     out.append(dict(name="thronePillarS", kind="cylinder", x=30.0, z=68.2, r=0.6, h=4.5, colour="stone", solid=True))
-    out.append(dict(name="throne", kind="box", x=31.0, z=74.34, w=0.8, d=1.6, h=2.2, yaw=0.0, colour="gold", solid=False))
+    out.append(dict(name="throne", kind="box", x=30.6, z=74.34, w=0.8, d=1.6, h=2.2, yaw=0.0, colour="gold", solid=True))
     # Houses along the west road between the throne plaza and the square.
     out += _house("houseWest1", 46.0, 85.0, 6.0, 5.0, 4.0, 0.0, "roofBrown")
     out += _house("houseWest2", 48.0, 62.5, 6.0, 5.0, 4.0, 0.0, "roofRed")
@@ -164,8 +168,9 @@ def buildings():
                          ("keepTowerNW", k["x0"] + t / 2, k["z1"] - t / 2), ("keepTowerNE", k["x1"] - t / 2, k["z1"] - t / 2)):
         out.append(dict(name=name, kind="box", x=cx, z=cz, w=t, d=t, h=wh + k["towerRise"], yaw=0.0, base=base,
                         colour="darkStone", solid=True))
+    # The lintel over the gate joins the two south wall walks; the gateway under it is 3 high.
     out.append(dict(name="keepGateArch", kind="box", x=(g[0] + g[1]) / 2, z=k["z0"] + wl / 2, w=g[1] - g[0], d=wl,
-                    h=1.2, yaw=0.0, base=base + wh - 1.2 + 3.4, colour="darkStone", solid=False))
+                    h=wh - 3.0, yaw=0.0, base=base + 3.0, colour="darkStone", solid=True))
     out += _house("donjon", 115.0, 119.0, 10.0, 6.0, 8.0, 0.0, "roofSlate", "darkStone")
     # The back-house quarter: two rows of small houses along an east-west alley, a watchtower.
     for i, x in enumerate((102.0, 111.0, 120.0, 129.0)):
@@ -294,13 +299,14 @@ def trees(solids, markers):
             x, z = rng.uniform(x0, x1), rng.uniform(z0, z1)
             r = round(rng.uniform(rmin, rmax), 2)
             if ok(x, z, r, spacing):
-                h = round(rng.uniform(5.0, 9.0), 2)
+                # Trunks stay below the village camera, which hangs 10 above the leader.
+                h = round(rng.uniform(3.0, 4.5), 2)
                 out.append(dict(name="tree%d" % (len(out) + 1), kind="tree", x=round(x, 2), z=round(z, 2), r=r, h=h,
-                                crown=round(r * rng.uniform(3.2, 4.4), 2), colour="trunk", leaves=leaves, solid=True))
+                                crown=round(rng.uniform(2.2, 3.2), 2), colour="trunk", leaves=leaves, solid=True))
                 made += 1
 
     j = JUNGLE
-    scatter(150, j["x0"], j["z0"], j["x1"], j["z1"], 0.45, 0.8, 4.2, "jungleLeaves")
+    scatter(260, j["x0"], j["z0"], j["x1"], j["z1"], 0.35, 0.6, 3.0, "jungleLeaves", tries=12000)
     # Woods and single trees round the rest of the valley.
     scatter(18, 10.0, 40.0, 28.0, 100.0, 0.4, 0.65, 6.0, "leaves")
     scatter(14, 88.0, 100.0, 100.0, 140.0, 0.4, 0.65, 6.0, "leaves")
@@ -394,14 +400,17 @@ def marker_height(m, rows, solids):
     """Height of a marker's feet: the top of the structure it stands on, else the ground."""
     if m.get("on"):
         s = next(o for o in solids if o["name"] == m["on"])
-        return solid_base(s, rows) + s["h"]
+        return solid_base(s, rows, solids) + s["h"]
     return grid_height(rows, m["x"], m["z"])
 
 
-def solid_base(obj, rows):
-    """The lowest ground height under a solid's footprint, where its box starts."""
+def solid_base(obj, rows, solids=None):
+    """Where a solid's box starts: the top of the solid it stands `on`, else the lowest ground under it."""
     if "base" in obj:
         return obj["base"]
+    if obj.get("on"):
+        below = next(o for o in (solids or buildings()) if o["name"] == obj["on"])
+        return solid_base(below, rows, solids) + below["h"]
     if obj["kind"] in ("cylinder", "tree"):
         r = obj["r"]
         pts = [(obj["x"] + dx * r, obj["z"] + dz * r) for dx in (-1, 0, 1) for dz in (-1, 0, 1)]
