@@ -328,3 +328,24 @@ TEST(NavAgentWithoutMesh, WaitsForTheMeshThenWalks) {
   for (int i = 0; i < 180 && Flat(obj.transform.position(), {-12, 0, -6}) > 0.3f; ++i) scene.Tick(kFrame);
   EXPECT_LT(Flat(obj.transform.position(), {-12, 0, -6}), 0.3f);
 }
+
+TEST(NavAgentReplay, SameSetUpWalksTheSameWay) {
+  const auto run = [] {
+    Scene scene(3);
+    NavWorld& world = scene.AddService<NavWorld>();
+    world.SetMesh(WalledMesh());
+    std::vector<NavAgent*> agents;
+    for (int i = 0; i < 12; ++i) {
+      GameObject& obj = scene.CreateObject("u");
+      obj.transform.SetPosition({-12.0f + float(i % 4), 0, -6.0f + float(i / 4) * 1.2f});
+      agents.push_back(&obj.AddComponent<NavAgent>());
+    }
+    scene.Tick(kFrame);
+    for (NavAgent* a : agents) a->SetDestination({12, 0, 0});
+    for (int i = 0; i < 240; ++i) scene.Tick(kFrame);
+    std::vector<Vec3> out;
+    for (NavAgent* a : agents) out.push_back(a->transform().position());
+    return out;
+  };
+  EXPECT_EQ(run(), run());
+}
