@@ -23,8 +23,45 @@ constexpr int kPushOutIterations = 4;
 constexpr float kMinPenetration = 1e-4f;    ///< overlaps shallower than this are left alone [world units]
 constexpr float kSweepFractionOfSize = 0.5f;  ///< triggers moving more than this share of their size per step sweep
 
+constexpr int kMoverGroup = 1 << 8;  ///< broadphase group bit of movers, beside their kSolid bit
+
 int GroupOf(EColliderRole role) {
-  return role == EColliderRole::Trigger ? int(PhysicsLayer::kTrigger) : int(PhysicsLayer::kSolid);
+  switch (role) {
+    case EColliderRole::Trigger: return int(PhysicsLayer::kTrigger);
+    case EColliderRole::Mover: return int(PhysicsLayer::kSolid) | kMoverGroup;
+    case EColliderRole::Solid: break;
+  }
+  return int(PhysicsLayer::kSolid);
+}
+
+/// Squared distance between segments p0–p1 and q0–q1.
+float SegmentDistanceSquared(Vec3 p0, Vec3 p1, Vec3 q0, Vec3 q1) {
+  const Vec3 d1 = p1 - p0, d2 = q1 - q0, r = p0 - q0;
+  const float a = glm::dot(d1, d1), e = glm::dot(d2, d2), f = glm::dot(d2, r);
+  float s = 0, t = 0;
+  constexpr float kTiny = 1e-12f;
+  if (a <= kTiny && e <= kTiny) return glm::dot(r, r);
+  if (a <= kTiny) {
+    t = std::clamp(f / e, 0.0f, 1.0f);
+  } else {
+    const float c = glm::dot(d1, r);
+    if (e <= kTiny) {
+      s = std::clamp(-c / a, 0.0f, 1.0f);
+    } else {
+      const float b = glm::dot(d1, d2), denom = a * e - b * b;
+      s = denom > kTiny ? std::clamp((b * f - c * e) / denom, 0.0f, 1.0f) : 0.0f;
+      t = (b * s + f) / e;
+      if (t < 0) {
+        t = 0;
+        s = std::clamp(-c / a, 0.0f, 1.0f);
+      } else if (t > 1) {
+        t = 1;
+        s = std::clamp((b - c) / a, 0.0f, 1.0f);
+      }
+    }
+  }
+  const Vec3 d = (p0 + d1 * s) - (q0 + d2 * t);
+  return glm::dot(d, d);
 }
 
 bool IdLess(ObjectId a, ObjectId b) {
@@ -168,11 +205,12 @@ struct PhysicsWorldInternal::StaticPrimitive {
 };
 
 bool PhysicsWorldInternal::PairFilter::needBroadphaseCollision(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) const {
-  const ColliderProxy* a = ProxyOf(static_cast<const btCollisionObject*>(proxy0->m_clientObject));
-  const ColliderProxy* b = ProxyOf(static_cast<const btCollisionObject*>(proxy1->m_clientObject));
-  if (!a || !b || a->objectId == b->objectId) return false;  // static geometry never pairs
-  if (a->role == EColliderRole::Trigger || b->role == EColliderRole::Trigger) return true;
-  return a->role == EColliderRole::Mover || b->role == EColliderRole::Mover;  // push-out candidates
+  const int g0 = proxy0->m_collisionFilterGroup, g1 = proxy1->m_collisionFilterGroup;
+  if ((g0 | g1) & int(PhysicsLayer::kStatic)) return false;  // static geometry never pairs
+  const bool trigger = ((g0 | g1) & int(PhysicsLayer::kTrigger)) != 0;
+  const bool mover = ((g0 | g1) & kMoverGroup) != 0;  // push-out candidates
+  if (!trigger && !mover) return false;
+  return !(world->mHot[size_t(IndexOf(proxy0))].objectId == world->mHot[size_t(IndexOf(proxy1))].objectId);
 }
 
 bool PhysicsWorldInternal::SameBody(const ColliderProxy& self, const ColliderProxy& other) {
@@ -186,7 +224,9 @@ PhysicsWorldInternal::PhysicsWorldInternal(PhysicsWorld& owner) : mOwner(owner) 
   mDispatcher = std::make_unique<btCollisionDispatcher>(mConfig.get());
   mBroadphase = std::make_unique<btDbvtBroadphase>();
   mBroadphase->getOverlappingPairCache()->setInternalGhostPairCallback(&mGhostPairCallback);
+  mPairFilter.world = this;
   mBroadphase->getOverlappingPairCache()->setOverlapFilterCallback(&mPairFilter);
+  mBroadphase->m_deferedcollide = true;  // moved colliders pair up in one tree-against-tree pass per step
   mWorld = std::make_unique<btCollisionWorld>(mDispatcher.get(), mBroadphase.get(), mConfig.get());
   mWorld->setForceUpdateAllAabbs(false);
 }
@@ -293,10 +333,13 @@ ColliderProxy* PhysicsWorldInternal::Register(ColliderRegistration& link, Compon
   proxy->objectId = owner.gameObject().id();
   proxy->role = role;
   proxy->readShape = readShape;
-  if (role == EColliderRole::Mover)
-    proxy->body = std::make_unique<btPairCachingGhostObject>();
-  else
+  if (role == EColliderRole::Mover) {
+    auto ghost = std::make_unique<btPairCachingGhostObject>();
+    ghost->getOverlappingPairCache()->setOverlapFilterCallback(&mAcceptAll);
+    proxy->body = std::move(ghost);
+  } else {
     proxy->body = std::make_unique<btCollisionObject>();
+  }
   btCollisionObject& body = *proxy->body;
   body.setUserPointer(proxy.get());
   body.setActivationState(DISABLE_DEACTIVATION);
@@ -311,6 +354,9 @@ ColliderProxy* PhysicsWorldInternal::Register(ColliderRegistration& link, Compon
   }
   ColliderProxy* raw = proxy.get();
   mColliders.push_back(std::move(proxy));
+  mHot.emplace_back();
+  mHot.back().proxy = raw;
+  mHot.back().objectId = raw->objectId;
   Sync(*raw);
   return raw;
 }
@@ -329,9 +375,13 @@ void PhysicsWorldInternal::Unregister(ColliderProxy* proxy) {
   std::unique_ptr<ColliderProxy> owned = std::move(mColliders[i]);
   if (i + 1 != mColliders.size()) {
     mColliders[i] = std::move(mColliders.back());
-    mColliders[i]->index = i;
+    mHot[i] = mHot.back();
+    ColliderProxy& moved = *mColliders[i];
+    moved.index = i;
+    if (moved.inWorld) moved.body->getBroadphaseHandle()->m_collisionFilterMask = int(i);
   }
   mColliders.pop_back();
+  mHot.pop_back();
 }
 
 void PhysicsWorldInternal::RegisterBody(PhysicsBody& body) {
@@ -385,8 +435,27 @@ btTransform PhysicsWorldInternal::PoseOf(const ColliderProxy& proxy, Vec3 object
 }
 
 void PhysicsWorldInternal::AddToWorld(ColliderProxy& proxy) {
-  mWorld->addCollisionObject(proxy.body.get(), GroupOf(proxy.role), -1);
+  // The filter reads the collider's index while the broadphase pairs it up, so the index goes in first.
+  mHot[proxy.index].live = proxy.live();
+  mWorld->addCollisionObject(proxy.body.get(), GroupOf(proxy.role), int(proxy.index));
   proxy.inWorld = true;
+}
+
+void PhysicsWorldInternal::UpdateHot(const ColliderProxy& proxy) {
+  ColliderHot& hot = mHot[proxy.index];
+  hot.live = proxy.live();
+  const ColliderShape& s = proxy.shapeDesc;
+  hot.round = s.type != EColliderShape::Box;
+  hot.radius = s.radius;
+  const btTransform& pose = proxy.body->getWorldTransform();
+  const Vec3 center = ToVec3(pose.getOrigin());
+  if (s.type == EColliderShape::Capsule) {
+    const Vec3 axis = ToVec3(pose.getBasis().getColumn(1)) * (0.5f * s.height - s.radius);
+    hot.a = center - axis;
+    hot.b = center + axis;
+  } else {
+    hot.a = hot.b = center;
+  }
 }
 
 void PhysicsWorldInternal::RemoveFromWorld(ColliderProxy& proxy) {
@@ -418,11 +487,15 @@ void PhysicsWorldInternal::Sync(ColliderProxy& proxy) {
     if (proxy.inWorld) RemoveFromWorld(proxy);
     return;
   }
-  if (proxy.inWorld && proxy.poseKnown && position == proxy.lastPosition && rotation == proxy.lastRotation) return;
+  if (proxy.inWorld && proxy.poseKnown && position == proxy.lastPosition && rotation == proxy.lastRotation) {
+    mHot[proxy.index].live = proxy.live();
+    return;
+  }
   proxy.body->setWorldTransform(PoseOf(proxy, position, rotation));
   proxy.lastPosition = position;
   proxy.lastRotation = rotation;
   proxy.poseKnown = true;
+  UpdateHot(proxy);
   if (proxy.inWorld)
     mWorld->updateSingleAabb(proxy.body.get());
   else
@@ -434,6 +507,7 @@ void PhysicsWorldInternal::PlaceMover(ColliderProxy& proxy, Vec3 capsuleCenter, 
   proxy.lastPosition = objectPosition;
   proxy.lastRotation = objectRotation;
   proxy.poseKnown = true;
+  UpdateHot(proxy);
   if (proxy.inWorld) mWorld->updateSingleAabb(proxy.body.get());
 }
 
@@ -576,17 +650,23 @@ void PhysicsWorldInternal::FixedStep(Scene& scene, float dt) {
   btBroadphasePairArray& pairs = mBroadphase->getOverlappingPairCache()->getOverlappingPairArray();
   for (int i = 0; i < pairs.size(); ++i) {
     btBroadphasePair& pair = pairs[i];
-    ColliderProxy* a = ProxyOf(static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject));
-    ColliderProxy* b = ProxyOf(static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject));
-    if (!a || !b || !a->live() || !b->live()) continue;
-    const bool aTrigger = a->role == EColliderRole::Trigger, bTrigger = b->role == EColliderRole::Trigger;
-    if (!aTrigger && !bTrigger) continue;
-    if (!TestAabbAgainstAabb2(pair.m_pProxy0->m_aabbMin, pair.m_pProxy0->m_aabbMax, pair.m_pProxy1->m_aabbMin,
-                              pair.m_pProxy1->m_aabbMax))
+    const btBroadphaseProxy* p0 = pair.m_pProxy0;
+    const btBroadphaseProxy* p1 = pair.m_pProxy1;
+    const bool trigger0 = (p0->m_collisionFilterGroup & int(PhysicsLayer::kTrigger)) != 0;
+    const bool trigger1 = (p1->m_collisionFilterGroup & int(PhysicsLayer::kTrigger)) != 0;
+    if (!trigger0 && !trigger1) continue;
+    if (!TestAabbAgainstAabb2(p0->m_aabbMin, p0->m_aabbMax, p1->m_aabbMin, p1->m_aabbMax)) continue;
+    const ColliderHot& h0 = mHot[size_t(IndexOf(p0))];
+    const ColliderHot& h1 = mHot[size_t(IndexOf(p1))];
+    if (!h0.live || !h1.live) continue;
+    if (h0.round && h1.round) {
+      const float reach = h0.radius + h1.radius;
+      if (SegmentDistanceSquared(h0.a, h0.b, h1.a, h1.b) >= reach * reach) continue;
+    } else if (!Overlapping(pair)) {
       continue;
-    if (!Overlapping(pair)) continue;
-    if (aTrigger) a->touching.push_back(b->objectId);
-    if (bTrigger) b->touching.push_back(a->objectId);
+    }
+    if (trigger0) h0.proxy->touching.push_back(h1.objectId);
+    if (trigger1) h1.proxy->touching.push_back(h0.objectId);
   }
   if (!mBodySteps.empty()) SweepFastTriggers();
 

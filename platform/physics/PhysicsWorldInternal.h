@@ -114,8 +114,24 @@ class PhysicsWorldInternal {
  private:
   struct StaticMesh;
   struct StaticPrimitive;
+  /// What the step's pair pass reads of a collider, packed densely (indexed like mColliders) so that
+  /// thousands of pairs cost few cache misses. A collider's index rides in its broadphase handle's
+  /// filter mask, which nothing else reads: every query here filters in its own callback.
+  struct ColliderHot {
+    Vec3 a{0, 0, 0}, b{0, 0, 0};  ///< round shapes: the core segment (a == b for a sphere)
+    float radius = 0;
+    bool round = false;           ///< sphere or capsule: overlap is a segment distance
+    bool live = false;            ///< taken at the step's sync
+    ObjectId objectId;
+    ColliderProxy* proxy = nullptr;
+  };
   struct PairFilter : btOverlapFilterCallback {
+    const PhysicsWorldInternal* world = nullptr;
     bool needBroadphaseCollision(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) const override;
+  };
+  /// Movers' own pair caches take every pair the main cache let through.
+  struct AcceptAll : btOverlapFilterCallback {
+    bool needBroadphaseCollision(btBroadphaseProxy*, btBroadphaseProxy*) const override { return true; }
   };
   struct TriggerEvent {
     ObjectId trigger;
@@ -128,6 +144,8 @@ class PhysicsWorldInternal {
   void AddToWorld(ColliderProxy& proxy);
   void RemoveFromWorld(ColliderProxy& proxy);
   btTransform PoseOf(const ColliderProxy& proxy, Vec3 objectPosition, Quat objectRotation) const;
+  void UpdateHot(const ColliderProxy& proxy);
+  static int IndexOf(const btBroadphaseProxy* handle) { return handle->m_collisionFilterMask; }
   void AddStaticObject(std::unique_ptr<btCollisionObject>& object, btCollisionShape* shape, const btTransform& pose);
   void IntegrateBodies(float dt);
   bool Overlapping(btBroadphasePair& pair);
@@ -141,12 +159,14 @@ class PhysicsWorldInternal {
   std::unique_ptr<btCollisionWorld> mWorld;
   btGhostPairCallback mGhostPairCallback;
   PairFilter mPairFilter;
+  AcceptAll mAcceptAll;
 
   std::vector<std::unique_ptr<StaticMesh>> mStaticMeshes;
   std::vector<std::unique_ptr<StaticPrimitive>> mStaticPrimitives;
   TriangleMesh mStaticGeometry;
 
   std::vector<std::unique_ptr<ColliderProxy>> mColliders;
+  std::vector<ColliderHot> mHot;  ///< parallel to mColliders
   std::vector<ColliderProxy*> mTriggers;
   std::vector<PhysicsBody*> mBodies;
   struct BodyStep {

@@ -249,6 +249,7 @@ TEST(CharacterMover, PushedOutOfAUnitItWasPlacedInside) {
   t.AddGround();
   CharacterMover& a = t.AddUnit("a", {0, 0.02f, 0});
   CharacterMover& b = t.AddUnit("b", {0.6f, 0.02f, 0});  // overlapping by 0.4
+  t.Run(0.05f);  // a fixed step pairs them up
   for (int i = 0; i < 5; ++i) a.Move(Vec3(0));
   const Vec3 pa = a.transform().position(), pb = b.transform().position();
   EXPECT_GE(glm::length(Vec3(pa.x - pb.x, 0, pa.z - pb.z)), 2 * a.radius - 0.01f);
