@@ -42,7 +42,8 @@ def colour(name_or_rgb, alpha=1.0):
 def obj(name, position=None, yaw=None, components=None, children=None, active=None, rotation=None, tag=None,
         description=None):
     o = {"name": name}
-    # `description` documents the call only: scene objects carry no free text.
+    if description:
+        o["comment"] = description
     if tag:
         o["tag"] = tag
     if active is not None:
@@ -153,7 +154,8 @@ def village_scene():
     pitch = math.degrees(math.atan2(10.0, 3.0))
     camera = obj("crowdCamera", (sx, sy + 10.0, sz - 3.0), rotation=[round(pitch, 3), 0, 0],
                  components={"Camera": {"fieldOfView": 60, "nearClip": 0.3, "farClip": 400}})
-    return {"navigation": NAVIGATION,
+    return {"comment": "The village valley (150 x 150) with its spawn markers; made by content/tools/make_content.py.",
+            "navigation": NAVIGATION,
             "objects": [village, camera]}
 
 
@@ -190,7 +192,8 @@ def battlefield_scene():
     intro = obj("cameraAnim1", keys[0]["position"], rotation=keys[0]["rotation"], active=False, components={
         "Camera": {"fieldOfView": 60, "nearClip": 0.3, "farClip": 600},
         "CameraAnimator": {"keys": keys, "smooth": True}})
-    return {"navigation": NAVIGATION,
+    return {"comment": "The battlefield (300 x 300) with both armies' spawn points; made by content/tools/make_content.py.",
+            "navigation": NAVIGATION,
             "objects": [field, war_camera, intro]}
 
 
@@ -253,7 +256,8 @@ def arrow_object():
 
 
 def units_file():
-    return {"templates": [unit_template(name) for name in tp.TEMPLATES]}
+    return {"comment": "The ten unit templates; their numbers and the reasons are in content/README.md, section Balance.",
+            "templates": [unit_template(name) for name in tp.TEMPLATES]}
 
 
 def props_file():
@@ -265,11 +269,13 @@ def props_file():
         "TriggerVolume": {"shape": "sphere", "radius": 1.0, "center": [0, 0.5, 0]},
         "Helmet": {"canvasUI": "Canvas"},
     }, children=[obj("helmetModel", (0, 0.5, 0))])
-    return {"templates": [coin, helmet]}
+    return {"comment": "Pick-ups: the coin fallen village enemies drop and the helmet of the shrine.",
+            "templates": [coin, helmet]}
 
 
 def audio_file():
-    return {"objects": [obj("audioManager", components={
+    return {"comment": "Music and interface sounds: the synthesised clips of platform/audio/SynthClips.h.",
+            "objects": [obj("audioManager", components={
                 "AudioSource": {"volume": 0.55, "loop": False},
                 "AudioManager": {"clips": ["music0", "music1", "music2", "music3"], "clipGood": "rewardChime",
                                  "clipFireMan": "recruitFanfare", "clipHorn": "horn"}},
@@ -278,8 +284,16 @@ def audio_file():
 
 # ---------------------------------------------------------------------------------------------
 
+def game_file():
+    return {"comment": "Everything the game scene loads in one go: templates, sounds, the village and the battlefield.",
+            "include": ["templates/units.json", "templates/props.json", "audio.json", "scenes/village.json",
+                        "scenes/battlefield.json"],
+            "navigation": NAVIGATION}
+
+
 def outputs():
     return {
+        "game.json": game_file(),
         "scenes/village.json": village_scene(),
         "scenes/battlefield.json": battlefield_scene(),
         "templates/units.json": units_file(),
