@@ -106,7 +106,8 @@ Status ContentLoader::Build() {
 }
 
 Status ContentLoader::BuildObject(const ObjectData& data, GameObject* parent, bool asTemplate, int depth) {
-  if (depth > kMaxDepth) return data.source.Fail("objects nest deeper than " + std::to_string(kMaxDepth) + " levels");
+  if (depth > kMaxObjectDepth)
+    return data.source.Fail("objects nest deeper than " + std::to_string(kMaxObjectDepth) + " levels");
   GameObject* obj;
   if (!parent) {
     if (asTemplate) {

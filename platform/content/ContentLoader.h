@@ -48,7 +48,6 @@ struct LoadedContent {
 class ContentLoader {
  public:
   static constexpr size_t kMaxFileBytes = 64u << 20;  ///< larger content files are refused [bytes]
-  static constexpr int kMaxDepth = 64;                ///< deepest object nesting accepted
 
   ContentLoader(Scene& scene, const ContentLoadOptions& options);
   ~ContentLoader();

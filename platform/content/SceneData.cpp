@@ -7,8 +7,12 @@ namespace {
 
 bool IsStaticGeometryKind(std::string_view kind) { return kind == "StaticBox" || kind == "StaticCapsule" || kind == "Terrain"; }
 
-ObjectData ParseObject(const JsonReader& r, const ContentRegistry* registry, bool inTemplate) {
+ObjectData ParseObject(const JsonReader& r, const ContentRegistry* registry, bool inTemplate, int depth) {
   ObjectData o(r);
+  if (depth > kMaxObjectDepth) {
+    r.Fail("objects nest deeper than " + std::to_string(kMaxObjectDepth) + " levels");
+    return o;
+  }
   if (!r.IsObject()) {
     r.Fail("expected an object, found " + std::string(JsonReader::TypeName(r.json())));
     return o;
@@ -39,7 +43,7 @@ ObjectData ParseObject(const JsonReader& r, const ContentRegistry* registry, boo
   if (auto children = r.Find("children")) {
     for (const JsonReader& c : children->Elements()) {
       if (!r.ok()) break;
-      o.children.push_back(ParseObject(c, registry, inTemplate));
+      o.children.push_back(ParseObject(c, registry, inTemplate, depth + 1));
     }
   }
   (void)r.FinishHere();
@@ -71,12 +75,12 @@ Result<SceneData> ParseSceneData(std::string_view text, std::string file, const 
   if (auto templates = root.Find("templates"))
     for (const JsonReader& t : templates->Elements()) {
       if (!root.ok()) break;
-      data.templates.push_back(ParseObject(t, registry, true));
+      data.templates.push_back(ParseObject(t, registry, true, 0));
     }
   if (auto objects = root.Find("objects"))
     for (const JsonReader& o : objects->Elements()) {
       if (!root.ok()) break;
-      data.objects.push_back(ParseObject(o, registry, false));
+      data.objects.push_back(ParseObject(o, registry, false, 0));
     }
   if (Status s = root.FinishHere(); !s) return Error{s.error()};
   return data;

@@ -17,6 +17,8 @@ namespace hf {
 
 class ContentRegistry;
 
+inline constexpr int kMaxObjectDepth = 64;  ///< deepest nesting of children accepted
+
 /// One entry of an object's "components": its kind and its block.
 struct ComponentData {
   std::string kind;

@@ -134,6 +134,22 @@ TEST(ContentFiles, FileErrorsNameTheFile) {
   EXPECT_EQ(scene.objectCount(), 0u);
 }
 
+TEST(ContentFiles, DeepNestingIsAnErrorNotACrash) {
+  std::string objects;
+  for (int i = 0; i < 200; ++i) objects += R"({"name": "n", "children": [)";
+  objects += R"({"name": "leaf"})";
+  for (int i = 0; i < 200; ++i) objects += "]}";
+  Scene scene;
+  Result<LoadedContent> deepObjects = LoadSceneText(scene, "{\"objects\": [" + objects + "]}", "deep.json");
+  ASSERT_FALSE(deepObjects.ok());
+  EXPECT_NE(deepObjects.error().find("nest deeper than"), std::string::npos) << deepObjects.error();
+
+  const std::string arrays = std::string(100000, '[') + std::string(100000, ']');
+  Result<LoadedContent> deepJson = LoadSceneText(scene, "{\"comment\": " + arrays + "}", "deep.json");
+  EXPECT_TRUE(deepJson.ok());  // a comment may hold anything
+  EXPECT_EQ(scene.objectCount(), 0u);
+}
+
 TEST(ContentFiles, TemplateFilesHoldOnlyTemplates) {
   Scene scene;
   Result<LoadedContent> loaded = LoadTemplatesText(scene, R"({"objects": [{"name": "A"}]})", "units.json");
