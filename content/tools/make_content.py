@@ -9,7 +9,8 @@
   content/audio.json               the music playlist and the effect clips
 
 Run from anywhere: `python3 content/tools/make_content.py` (add `--check` to only verify that the files
-on disk are what the plans make, `--readme` to print the generated parts of content/README.md).
+on disk are what the plans make, `--readme` to print the generated parts of content/README.md,
+`--update-readme` to rewrite them in place).
 Python 3 standard library only; the output is the same on every run.
 """
 
@@ -78,6 +79,8 @@ def box_object(s, rows, solids):
     height = s["h"] + sink
     kind = s["kind"]
     look = s.get("look") or LOOKS.get(kind, "")
+    if kind == "box" and s["colour"] in ("plaster", "timber", "stone", "darkStone", "crypt", "graveStone", "gold"):
+        look = s.get("look") or s["colour"]
     if kind in ("cylinder", "tree"):
         shape = {"StaticCapsule": {"radius": s["r"], "height": round(max(height, 2 * s["r"]), 3),
                                    "colour": colour(s["colour"]), "look": look}}
@@ -93,7 +96,7 @@ def box_object(s, rows, solids):
     return o
 
 
-LOOKS = {"box": "wall", "roof": "roof", "cylinder": "stone", "tree": "trunk"}
+LOOKS = {"box": "wall", "roof": "roof", "cylinder": "stone", "tree": "trunk"}  # looks by shape when none is given
 
 
 def capsule_marker_components():
@@ -333,12 +336,34 @@ def dump(data):
     return "".join(out) + "\n"
 
 
+def update_readme():
+    """Rewrites the generated parts of content/README.md (the village plan, its legend, the balance
+    tables) in place; the text round them is left as it is."""
+    import re
+    path = os.path.join(CONTENT, "README.md")
+    text = open(path, encoding="utf-8").read()
+    table, levels = tp.readme_tables()
+    legend = "Legend: " + " ".join("`%s` %s;" % (ch, what) for ch, what in pc.LEGEND).rstrip(";") + "."
+    text, n1 = re.subn(r"```\nz=150 \(north\)\n.*?\n```", lambda m: "```\n" + pc.ascii_plan() + "\n```", text, flags=re.S)
+    text, n2 = re.subn(r"^Legend: .*$", lambda m: legend, text, flags=re.M)
+    text, n3 = re.subn(r"(\| template \| race \|[^\n]*\n\|[-| ]+\|\n)(?:\|[^\n]*\n)+", lambda m: m.group(1) + table + "\n", text)
+    text, n4 = re.subn(r"(\| level \| enemy units \|[^\n]*\n\|[-| ]+\|\n)(?:\|[^\n]*\n)+", lambda m: m.group(1) + levels + "\n", text)
+    if (n1, n2, n3, n4) != (1, 1, 1, 1):
+        print("README.md: the generated parts were not all found", file=sys.stderr)
+        return 1
+    with open(path, "w", encoding="utf-8") as f:
+        f.write(text)
+    return 0
+
+
 def main(argv):
     problems = pc.check_village() + bp.check() + hp.check()
     for p in problems:
         print("problem:", p, file=sys.stderr)
     if problems:
         return 1
+    if "--update-readme" in argv:
+        return update_readme()
     if "--readme" in argv:
         table, levels = tp.readme_tables()
         print(pc.ascii_plan())

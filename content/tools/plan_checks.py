@@ -51,7 +51,7 @@ def check_village():
     if "K1" in ids:
         problems.append("the id K1 belongs to the king")
     forest = vp.trees(solids, everyone)
-    allsolid = [s for s in solids + forest if s.get("solid")]
+    allsolid = [s for s in solids + forest if s.get("solid") and not s.get("low")]
 
     for m in everyone:
         if m.get("on"):
@@ -111,7 +111,7 @@ def check_village():
 
 LEGEND = [
     ("^", "valley wall (too steep to walk)"), ("#", "building or wall"), ("T", "tree"),
-    ("=", "road or path"), ("+", "grave stone"), ("o", "well, mill, pillar, shrine stone"),
+    ("=", "road or path"), ("~", "crop rows (low enough to walk over)"), ("+", "grave stone"), ("o", "well, mill, pillar, shrine stone"),
     ("S", "enemy sword post"), ("A", "enemy archer post"), ("a", "static archer (on a wall, roof or tower)"),
     ("K", "the king (32.28, 1.77, 74.34)"), ("k", "king's mission trigger"), ("C", "commander"),
     ("c", "commander's mission trigger"), ("P", "the player's start (capsuleColliderCrowd)"),
@@ -150,6 +150,8 @@ def ascii_plan():
         ch = "#" if s["kind"] == "box" else "o"
         if s["name"].startswith("graveStone"):
             ch = "+"
+        if s.get("low"):
+            ch = "~"
         if s["kind"] == "box":
             steps = max(12, int(2 * max(s["w"], s["d"])))
             for i in range(steps + 1):

@@ -108,7 +108,7 @@ COLOURS = dict(
     darkStone=(0.38, 0.37, 0.36), graveStone=(0.50, 0.52, 0.53), trunk=(0.35, 0.25, 0.16),
     leaves=(0.16, 0.42, 0.17), jungleLeaves=(0.10, 0.36, 0.16), gold=(0.92, 0.74, 0.24),
     fence=(0.42, 0.31, 0.20), crypt=(0.30, 0.30, 0.34), water=(0.25, 0.45, 0.70),
-    hay=(0.85, 0.74, 0.38), banner=(0.20, 0.35, 0.80),
+    hay=(0.85, 0.74, 0.38), banner=(0.20, 0.35, 0.80), crops=(0.55, 0.62, 0.22),
 )
 
 
@@ -200,6 +200,18 @@ def buildings():
     for i, (dx, dz) in enumerate(((-2.6, -2.6), (2.6, -2.6), (-2.6, 2.6), (2.6, 2.6))):
         out.append(dict(name="shrineStone%d" % (i + 1), kind="cylinder", x=HELMET[0] + dx, z=HELMET[1] + dz, r=0.45,
                         h=2.4, colour="stone", solid=True))
+    # Market stalls on the square, clear of the road north and of the recruits' ground.
+    out.append(dict(name="stallNorth", kind="box", x=78.0, z=82.5, w=2.4, d=1.6, h=2.2, yaw=20.0, colour="timber",
+                    look="stall", solid=True))
+    out.append(dict(name="stallEast", kind="box", x=80.5, z=69.0, w=2.4, d=1.6, h=2.2, yaw=-15.0, colour="timber",
+                    look="stall", solid=True))
+    # Crop rows on the fields south of the square: low enough to walk over.
+    for i, z in enumerate((40.0, 42.0, 44.0, 46.0, 48.0)):
+        out.append(dict(name="cropWest%d" % (i + 1), kind="box", x=61.0, z=z, w=10.0, d=0.8, h=0.25, yaw=0.0,
+                        colour="crops", look="crops", solid=True, low=True))
+    for i, z in enumerate((44.0, 46.0, 48.0, 50.0, 52.0)):
+        out.append(dict(name="cropEast%d" % (i + 1), kind="box", x=83.0, z=z, w=10.0, d=0.8, h=0.25, yaw=0.0,
+                        colour="crops", look="crops", solid=True, low=True))
     # A banner pole on the square by the recruiting barracks.
     out.append(dict(name="bannerPole", kind="cylinder", x=61.0, z=70.5, r=0.2, h=6.0, colour="timber", solid=True))
     return out
