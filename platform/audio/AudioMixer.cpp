@@ -67,17 +67,19 @@ void AudioMixer::FrameStep(Scene& scene, float dt) {
 void AudioMixer::Publish() {
   std::lock_guard lock(mMutex);
   mPublishedMasterVolume = std::clamp(std::isfinite(masterVolume) ? masterVolume : 0.0f, 0.0f, 1.0f);
-  for (Voice& v : mVoices) v.seen = false;
+  mVoiceIndex.clear();
+  for (size_t i = 0; i < mVoices.size(); ++i) {
+    mVoices[i].seen = false;
+    mVoiceIndex[mVoices[i].id] = i;
+  }
   for (const AudioSource* s : mSources) {
     if (!s->mPlaying || !s->clip) continue;
-    auto it = std::find_if(mVoices.begin(), mVoices.end(), [&](const Voice& v) { return v.id == s->mVoiceId; });
-    if (it == mVoices.end()) {
-      mVoices.push_back({s->mVoiceId, s->clip, s->mPosition, 1, false, false});
-      it = mVoices.end() - 1;
-    }
-    it->volume = std::clamp(std::isfinite(s->volume) ? s->volume : 0.0f, 0.0f, 1.0f);
-    it->loop = s->loop;
-    it->seen = true;
+    auto [it, added] = mVoiceIndex.try_emplace(s->mVoiceId, mVoices.size());
+    if (added) mVoices.push_back({s->mVoiceId, s->clip, s->mPosition, 1, false, false});
+    Voice& v = mVoices[it->second];
+    v.volume = std::clamp(std::isfinite(s->volume) ? s->volume : 0.0f, 0.0f, 1.0f);
+    v.loop = s->loop;
+    v.seen = true;
   }
   mVoices.erase(std::remove_if(mVoices.begin(), mVoices.end(), [](const Voice& v) { return !v.seen; }),
                 mVoices.end());

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/audio/AudioClip.h"
@@ -63,6 +64,7 @@ class AudioMixer : public SceneService {
 
   std::vector<AudioSource*> mSources;  ///< registered sources (main thread only)
   uint64_t mLastVoiceId = 0;
+  std::unordered_map<uint64_t, size_t> mVoiceIndex;  ///< voice id to index, rebuilt at each publish
 
   mutable std::mutex mMutex;           ///< guards everything below
   std::vector<Voice> mVoices;
