@@ -39,7 +39,7 @@ bool CharacterMover::Move(Vec3 delta) {
   if (!proxy) return false;
   PhysicsWorldInternal& world = *proxy->world;
   world.Sync(*proxy);  // the object may have been moved since the last step
-  if (!proxy->inWorld) return false;
+  if (!proxy->body->inWorld) return false;
 
   const Vec3 position = transform().position();
   const Quat rotation = transform().rotation();
@@ -52,7 +52,7 @@ bool CharacterMover::Move(Vec3 delta) {
   const MotionResult r = MoveCapsule(world, *proxy, position + offset, delta, settings, mGrounded);
   const Vec3 newPosition = r.center - offset;
   transform().SetPosition(newPosition);
-  world.PlaceMover(*proxy, r.center, transform().position(), rotation);
+  world.PlaceMover(*proxy);
   mGrounded = r.grounded;
   mFlags = r.flags;
   return true;

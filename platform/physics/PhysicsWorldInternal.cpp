@@ -1,6 +1,9 @@
 #include "platform/physics/PhysicsWorldInternal.h"
 
-#include <BulletCollision/CollisionDispatch/btCollisionObjectWrapper.h>
+#include <BulletCollision/NarrowPhaseCollision/btGjkEpaPenetrationDepthSolver.h>
+#include <BulletCollision/NarrowPhaseCollision/btGjkPairDetector.h>
+#include <BulletCollision/NarrowPhaseCollision/btPointCollector.h>
+#include <BulletCollision/NarrowPhaseCollision/btVoronoiSimplexSolver.h>
 
 #include <algorithm>
 #include <cmath>
@@ -16,22 +19,74 @@ namespace hf {
 
 namespace {
 
-constexpr float kMinExtent = 0.005f;        ///< smallest collider size kept [world units]
-constexpr float kConvexMargin = 0.04f;      ///< Bullet's usual margin for boxes [world units]
+constexpr float kMinExtent = 0.005f;            ///< smallest collider size kept [world units]
+constexpr float kConvexMargin = 0.04f;          ///< Bullet's usual margin for boxes [world units]
 constexpr int kMaxTrianglesPerShape = 1 << 20;  ///< Bullet's BVH indexes at most 2^21 triangles per part
 constexpr int kPushOutIterations = 4;
-constexpr float kMinPenetration = 1e-4f;    ///< overlaps shallower than this are left alone [world units]
-constexpr float kSweepFractionOfSize = 0.5f;  ///< triggers moving more than this share of their size per step sweep
+constexpr float kMinPenetration = 1e-4f;        ///< overlaps shallower than this are left alone [world units]
+constexpr float kSweepFractionOfSize = 0.5f;    ///< triggers moving more than this share of their size per step sweep
+constexpr int kStaticGroup = int(PhysicsLayer::kStatic);  ///< broadphase group of static geometry
+constexpr int kObjectGroup = int(PhysicsLayer::kSolid);   ///< broadphase group of object bodies
 
-constexpr int kMoverGroup = 1 << 8;  ///< broadphase group bit of movers, beside their kSolid bit
+uint64_t KeyOf(ObjectId id) { return (uint64_t(id.generation) << 32) | id.index; }
 
-int GroupOf(EColliderRole role) {
-  switch (role) {
-    case EColliderRole::Trigger: return int(PhysicsLayer::kTrigger);
-    case EColliderRole::Mover: return int(PhysicsLayer::kSolid) | kMoverGroup;
-    case EColliderRole::Solid: break;
+bool IdLess(ObjectId a, ObjectId b) {
+  return a.index != b.index ? a.index < b.index : a.generation < b.generation;
+}
+
+/// A body's index in the world's body list, kept in its broadphase handle's filter mask: nothing else
+/// reads the mask, as every query here filters in its own callback.
+size_t IndexOf(const btBroadphaseProxy* handle) { return size_t(handle->m_collisionFilterMask); }
+bool IsStatic(const btBroadphaseProxy* handle) { return (handle->m_collisionFilterGroup & kStaticGroup) != 0; }
+
+/// The smallest extent of a shape, to decide whether a moving trigger may skip over a collider.
+float SmallestExtent(const ColliderShape& s) {
+  switch (s.type) {
+    case EColliderShape::Box:
+      return 2.0f * std::min({s.halfExtents.x, s.halfExtents.y, s.halfExtents.z});
+    case EColliderShape::Sphere:
+    case EColliderShape::Capsule:
+      return 2.0f * s.radius;
   }
-  return int(PhysicsLayer::kSolid);
+  return 0;
+}
+
+/// Finite, positive sizes; a capsule at least as tall as its width. False when something was fixed.
+bool Sanitize(ColliderShape& s) {
+  bool ok = IsFinite(s.center);
+  if (!ok) s.center = Vec3(0);
+  auto clampExtent = [&](float& v, float fallback) {
+    if (!std::isfinite(v)) {
+      v = fallback;
+      ok = false;
+    }
+    if (v < kMinExtent) {
+      v = kMinExtent;
+      ok = false;
+    }
+  };
+  if (s.type == EColliderShape::Box) {
+    clampExtent(s.halfExtents.x, 0.5f);
+    clampExtent(s.halfExtents.y, 0.5f);
+    clampExtent(s.halfExtents.z, 0.5f);
+  } else {
+    clampExtent(s.radius, 0.5f);
+    if (s.type == EColliderShape::Capsule) {
+      if (!std::isfinite(s.height)) {
+        s.height = 2.0f * s.radius;
+        ok = false;
+      }
+      s.height = std::max(s.height, 2.0f * s.radius);  // shorter is a sphere, as usual for capsules
+    }
+  }
+  return ok;
+}
+
+/// The collider's place in its object's compound. An upright capsule turns against the object so that
+/// it stays on world up.
+btTransform ChildLocal(const ColliderShape& s, Quat objectRotation) {
+  const bool upright = s.upright && s.type == EColliderShape::Capsule;
+  return ToBtTransform(s.center, upright ? glm::inverse(objectRotation) : QuatIdentity());
 }
 
 /// Squared distance between segments p0–p1 and q0–q1.
@@ -64,65 +119,52 @@ float SegmentDistanceSquared(Vec3 p0, Vec3 p1, Vec3 q0, Vec3 q1) {
   return glm::dot(d, d);
 }
 
-bool IdLess(ObjectId a, ObjectId b) {
-  return a.index != b.index ? a.index < b.index : a.generation < b.generation;
+/// Signed distance between two convex shapes (negative: overlapping), and the direction that moves the
+/// first out of the second. False when Bullet finds no answer (degenerate shapes).
+bool ConvexDistance(const btConvexShape* a, const btTransform& ta, const btConvexShape* b, const btTransform& tb,
+                    float& distance, btVector3& pushA) {
+  btVoronoiSimplexSolver simplex;
+  btGjkEpaPenetrationDepthSolver epa;
+  btGjkPairDetector gjk(a, b, &simplex, &epa);
+  btGjkPairDetector::ClosestPointInput input;
+  input.m_transformA = ta;
+  input.m_transformB = tb;
+  btPointCollector out;
+  gjk.getClosestPoints(input, out, nullptr);
+  if (!out.m_hasResult) return false;
+  distance = float(out.m_distance);
+  pushA = out.m_normalOnBInWorld;  // on the second shape, pointing at the first
+  return true;
 }
 
-/// The smallest extent of a shape, to decide whether a moving trigger may skip over a collider.
-float SmallestExtent(const ColliderShape& s) {
-  switch (s.type) {
-    case EColliderShape::Box:
-      return 2.0f * std::min({s.halfExtents.x, s.halfExtents.y, s.halfExtents.z});
-    case EColliderShape::Sphere:
-    case EColliderShape::Capsule:
-      return 2.0f * s.radius;
-  }
-  return 0;
+/// The collider a query result names: a child of an object's compound, or null for static geometry
+/// (and for a child index out of range).
+const ColliderProxy* ColliderOf(const btCollisionObject* object, const btCollisionWorld::LocalShapeInfo* info) {
+  const ObjectBody* body = PhysicsWorldInternal::BodyOf(object);
+  if (!body || !info) return nullptr;
+  const int child = info->m_triangleIndex;
+  if (child < 0 || size_t(child) >= body->colliders.size()) return nullptr;
+  return body->colliders[size_t(child)];
 }
 
-/// Finite, positive sizes; a capsule at least as tall as its width.
-bool Sanitize(ColliderShape& s) {
-  bool ok = IsFinite(s.center) && IsFinite(s.halfExtents) && std::isfinite(s.radius) && std::isfinite(s.height);
-  if (!IsFinite(s.center)) s.center = Vec3(0);
-  auto clampExtent = [&](float& v, float fallback) {
-    if (!std::isfinite(v)) v = fallback;
-    if (v < kMinExtent) {
-      ok = false;
-      v = kMinExtent;
-    }
-  };
-  if (s.type == EColliderShape::Box) {
-    clampExtent(s.halfExtents.x, 0.5f);
-    clampExtent(s.halfExtents.y, 0.5f);
-    clampExtent(s.halfExtents.z, 0.5f);
-  } else {
-    clampExtent(s.radius, 0.5f);
-    if (s.type == EColliderShape::Capsule) {
-      if (!std::isfinite(s.height)) s.height = 2.0f * s.radius;
-      if (s.height < 2.0f * s.radius) s.height = 2.0f * s.radius;  // a sphere: Unity-like, not an error
-    }
-  }
-  return ok;
-}
-
-/// Records every object collider a swept trigger passes.
+/// Records every live collider of other objects that a swept trigger passes.
 struct SweepAllCallback : btCollisionWorld::ConvexResultCallback {
   const ColliderProxy& self;
-  std::vector<ColliderProxy*> hits;
+  std::vector<const ColliderProxy*> hits;
   explicit SweepAllCallback(const ColliderProxy& s) : self(s) {}
   bool needsCollision(btBroadphaseProxy* proxy) const override {
-    auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-    const ColliderProxy* other = PhysicsWorldInternal::ProxyOf(object);
-    return other && other != &self && other->objectId != self.objectId && other->live();
+    if (IsStatic(proxy)) return false;
+    return PhysicsWorldInternal::BodyOf(static_cast<const btCollisionObject*>(proxy->m_clientObject)) != self.body;
   }
   btScalar addSingleResult(btCollisionWorld::LocalConvexResult& result, bool) override {
-    hits.push_back(PhysicsWorldInternal::ProxyOf(result.m_hitCollisionObject));
+    const ColliderProxy* other = ColliderOf(result.m_hitCollisionObject, result.m_localShapeInfo);
+    if (other && other->live()) hits.push_back(other);
     return m_closestHitFraction;  // keep going: every collider on the path counts
   }
 };
 
-/// The closest hit of a mover's sweep, skipping itself, triggers, disabled colliders and surfaces it
-/// moves away from.
+/// The closest hit of a mover's sweep, skipping its own object, triggers, disabled colliders and
+/// surfaces it moves away from.
 struct MoverSweepCallback : btCollisionWorld::ConvexResultCallback {
   const ColliderProxy& self;
   uint32_t layers;
@@ -131,45 +173,31 @@ struct MoverSweepCallback : btCollisionWorld::ConvexResultCallback {
   bool hasHit = false;
   MoverSweepCallback(const ColliderProxy& s, uint32_t l, const btVector3& m) : self(s), layers(l), motion(m) {}
   bool needsCollision(btBroadphaseProxy* proxy) const override {
-    auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-    if (object == self.body.get()) return false;
-    const ColliderProxy* other = PhysicsWorldInternal::ProxyOf(object);
-    if (!other) return (layers & PhysicsLayer::kStatic) != 0;
-    if (!(layers & PhysicsLayer::kSolid) || other->role == EColliderRole::Trigger || !other->live()) return false;
-    return !PhysicsWorldInternal::SameBody(self, *other);
+    if (IsStatic(proxy)) return (layers & PhysicsLayer::kStatic) != 0;
+    if (!(layers & PhysicsLayer::kSolid)) return false;
+    const ObjectBody* body = PhysicsWorldInternal::BodyOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+    return body != self.body && !PhysicsWorldInternal::SameBody(self.object, body->object);
   }
   btScalar addSingleResult(btCollisionWorld::LocalConvexResult& result, bool normalInWorldSpace) override {
-    btVector3 n = normalInWorldSpace ? result.m_hitNormalLocal
-                                     : result.m_hitCollisionObject->getWorldTransform().getBasis() * result.m_hitNormalLocal;
-    if (n.dot(motion) >= 0) return m_closestHitFraction;
-    if (result.m_hitFraction < m_closestHitFraction || !hasHit) {
+    const ColliderProxy* other = nullptr;
+    if (PhysicsWorldInternal::BodyOf(result.m_hitCollisionObject)) {
+      other = ColliderOf(result.m_hitCollisionObject, result.m_localShapeInfo);
+      if (!other || other->role == EColliderRole::Trigger || !other->live()) return m_closestHitFraction;
+    }
+    const btVector3 n = normalInWorldSpace
+                            ? result.m_hitNormalLocal
+                            : result.m_hitCollisionObject->getWorldTransform().getBasis() * result.m_hitNormalLocal;
+    if (n.dot(motion) >= 0) return m_closestHitFraction;  // moving away from it
+    if (!hasHit || result.m_hitFraction < m_closestHitFraction) {
       m_closestHitFraction = result.m_hitFraction;
       hit.fraction = float(result.m_hitFraction);
       const float len = float(n.length());
       hit.normal = len > 1e-6f ? ToVec3(n) / len : Vec3(0, 1, 0);
       hit.point = ToVec3(result.m_hitPointLocal);  // world space, as the normal
-      hit.collider = PhysicsWorldInternal::ProxyOf(result.m_hitCollisionObject);
+      hit.collider = other;
       hasHit = true;
     }
     return m_closestHitFraction;
-  }
-};
-
-/// The deepest penetration between a mover and one other collider.
-struct PenetrationCallback : btCollisionWorld::ContactResultCallback {
-  const btCollisionObject* mover;
-  float depth = 0;
-  btVector3 push{0, 0, 0};  ///< direction that moves the mover out
-  explicit PenetrationCallback(const btCollisionObject* m) : mover(m) {}
-  btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* obj0, int, int,
-                           const btCollisionObjectWrapper*, int, int) override {
-    const float d = -float(cp.getDistance());
-    if (d > depth) {
-      depth = d;
-      // The normal is on the second object, pointing at the first.
-      push = obj0->getCollisionObject() == mover ? cp.m_normalWorldOnB : -cp.m_normalWorldOnB;
-    }
-    return 0;
   }
 };
 
@@ -177,17 +205,41 @@ struct PenetrationCallback : btCollisionWorld::ContactResultCallback {
 struct RayCallback : btCollisionWorld::ClosestRayResultCallback {
   uint32_t layers;
   const GameObject* ignore;
+  const ColliderProxy* collider = nullptr;
   RayCallback(const btVector3& from, const btVector3& to, uint32_t l, const GameObject* i)
       : ClosestRayResultCallback(from, to), layers(l), ignore(i) {}
   bool needsCollision(btBroadphaseProxy* proxy) const override {
-    auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-    const ColliderProxy* other = PhysicsWorldInternal::ProxyOf(object);
-    if (!other) return (layers & PhysicsLayer::kStatic) != 0;
-    const uint32_t layer = other->role == EColliderRole::Trigger ? PhysicsLayer::kTrigger : PhysicsLayer::kSolid;
-    if (!(layers & layer) || !other->live()) return false;
-    return !ignore || other->object != ignore;
+    if (IsStatic(proxy)) return (layers & PhysicsLayer::kStatic) != 0;
+    const ObjectBody* body = PhysicsWorldInternal::BodyOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+    return body->object != ignore;
+  }
+  btScalar addSingleResult(btCollisionWorld::LocalRayResult& result, bool normalInWorldSpace) override {
+    const ColliderProxy* other = nullptr;
+    if (PhysicsWorldInternal::BodyOf(result.m_collisionObject)) {
+      other = ColliderOf(result.m_collisionObject, result.m_localShapeInfo);
+      if (!other || !other->live()) return m_closestHitFraction;
+      const uint32_t layer = other->role == EColliderRole::Trigger ? PhysicsLayer::kTrigger : PhysicsLayer::kSolid;
+      if (!(layers & layer)) return m_closestHitFraction;
+    }
+    if (result.m_hitFraction < m_closestHitFraction) collider = other;
+    return ClosestRayResultCallback::addSingleResult(result, normalInWorldSpace);
   }
 };
+
+void UpdateHot(ColliderHot& hot, const ColliderProxy& c) {
+  const ColliderShape& s = c.shapeDesc;
+  hot.round = s.type != EColliderShape::Box;
+  hot.trigger = c.role == EColliderRole::Trigger;
+  hot.radius = s.radius;
+  const Vec3 center = ToVec3(c.worldPose.getOrigin());
+  if (s.type == EColliderShape::Capsule) {
+    const Vec3 axis = ToVec3(c.worldPose.getBasis().getColumn(1)) * (0.5f * s.height - s.radius);
+    hot.a = center - axis;
+    hot.b = center + axis;
+  } else {
+    hot.a = hot.b = center;
+  }
+}
 
 }  // namespace
 
@@ -205,17 +257,12 @@ struct PhysicsWorldInternal::StaticPrimitive {
 };
 
 bool PhysicsWorldInternal::PairFilter::needBroadphaseCollision(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) const {
-  const int g0 = proxy0->m_collisionFilterGroup, g1 = proxy1->m_collisionFilterGroup;
-  if ((g0 | g1) & int(PhysicsLayer::kStatic)) return false;  // static geometry never pairs
-  const bool trigger = ((g0 | g1) & int(PhysicsLayer::kTrigger)) != 0;
-  const bool mover = ((g0 | g1) & kMoverGroup) != 0;  // push-out candidates
-  if (!trigger && !mover) return false;
-  return !(world->mHot[size_t(IndexOf(proxy0))].objectId == world->mHot[size_t(IndexOf(proxy1))].objectId);
+  return !IsStatic(proxy0) && !IsStatic(proxy1);  // objects pair with objects; static geometry never pairs
 }
 
-bool PhysicsWorldInternal::SameBody(const ColliderProxy& self, const ColliderProxy& other) {
-  for (const GameObject* o = other.object; o; o = o->transform.parent())
-    if (o == self.object) return true;
+bool PhysicsWorldInternal::SameBody(const GameObject* self, const GameObject* other) {
+  for (const GameObject* o = other; o; o = o->transform.parent())
+    if (o == self) return true;
   return false;
 }
 
@@ -224,22 +271,22 @@ PhysicsWorldInternal::PhysicsWorldInternal(PhysicsWorld& owner) : mOwner(owner) 
   mDispatcher = std::make_unique<btCollisionDispatcher>(mConfig.get());
   mBroadphase = std::make_unique<btDbvtBroadphase>();
   mBroadphase->getOverlappingPairCache()->setInternalGhostPairCallback(&mGhostPairCallback);
-  mPairFilter.world = this;
   mBroadphase->getOverlappingPairCache()->setOverlapFilterCallback(&mPairFilter);
-  mBroadphase->m_deferedcollide = true;  // moved colliders pair up in one tree-against-tree pass per step
+  mBroadphase->m_deferedcollide = true;  // moved objects pair up in one tree-against-tree pass per step
   mWorld = std::make_unique<btCollisionWorld>(mDispatcher.get(), mBroadphase.get(), mConfig.get());
   mWorld->setForceUpdateAllAabbs(false);
 }
 
 PhysicsWorldInternal::~PhysicsWorldInternal() {
-  for (auto& proxy : mColliders) {
-    if (proxy->inWorld) mWorld->removeCollisionObject(proxy->body.get());
+  for (auto& body : mBodies)
+    if (body->inWorld) mWorld->removeCollisionObject(body->collisionObject.get());
+  for (auto& proxy : mColliders)
     if (proxy->link) proxy->link->mProxy = nullptr;
-  }
-  mColliders.clear();
-  for (PhysicsBody* body : mBodies) body->mLink.world = nullptr;
+  for (PhysicsBody* body : mPhysicsBodies) body->mLink.world = nullptr;
   for (auto& m : mStaticMeshes) mWorld->removeCollisionObject(m->object.get());
   for (auto& p : mStaticPrimitives) mWorld->removeCollisionObject(p->object.get());
+  mBodies.clear();
+  mColliders.clear();
   mStaticMeshes.clear();
   mStaticPrimitives.clear();
   mWorld.reset();
@@ -323,30 +370,79 @@ Status PhysicsWorldInternal::AddStaticCapsule(Vec3 center, float radius, float h
 
 // ---- Object colliders ------------------------------------------------------------------------------
 
+ObjectBody& PhysicsWorldInternal::BodyFor(GameObject& object, bool needsGhost) {
+  if (auto it = mBodyOfObject.find(KeyOf(object.id())); it != mBodyOfObject.end()) {
+    if (needsGhost && !it->second->isGhost()) MakeGhost(*it->second);
+    return *it->second;
+  }
+  auto body = std::make_unique<ObjectBody>();
+  body->object = &object;
+  body->objectId = object.id();
+  body->compound = std::make_unique<btCompoundShape>(false, 3);  // a handful of children: no tree
+  body->index = mBodies.size();
+  ObjectBody& ref = *body;
+  mBodies.push_back(std::move(body));
+  mBodyOfObject[KeyOf(object.id())] = &ref;
+  if (needsGhost) {
+    MakeGhost(ref);
+  } else {
+    ref.collisionObject = std::make_unique<btCollisionObject>();
+    ref.collisionObject->setCollisionShape(ref.compound.get());
+    ref.collisionObject->setUserPointer(&ref);
+    ref.collisionObject->setActivationState(DISABLE_DEACTIVATION);
+    ref.collisionObject->setCollisionFlags(btCollisionObject::CF_KINEMATIC_OBJECT);
+  }
+  return ref;
+}
+
+void PhysicsWorldInternal::MakeGhost(ObjectBody& body) {
+  if (body.inWorld) {
+    mWorld->removeCollisionObject(body.collisionObject.get());
+    body.inWorld = false;
+  }
+  auto ghost = std::make_unique<btPairCachingGhostObject>();
+  ghost->getOverlappingPairCache()->setOverlapFilterCallback(&mAcceptAll);
+  ghost->setCollisionShape(body.compound.get());
+  ghost->setUserPointer(&body);
+  ghost->setActivationState(DISABLE_DEACTIVATION);
+  ghost->setCollisionFlags(btCollisionObject::CF_KINEMATIC_OBJECT);
+  body.collisionObject = std::move(ghost);
+  body.poseKnown = false;
+}
+
+void PhysicsWorldInternal::RemoveBody(ObjectBody& body) {
+  if (body.inWorld) mWorld->removeCollisionObject(body.collisionObject.get());
+  mBodyOfObject.erase(KeyOf(body.objectId));
+  const size_t i = body.index;
+  std::unique_ptr<ObjectBody> owned = std::move(mBodies[i]);
+  if (i + 1 != mBodies.size()) {
+    mBodies[i] = std::move(mBodies.back());
+    ObjectBody& moved = *mBodies[i];
+    moved.index = i;
+    if (moved.inWorld) moved.collisionObject->getBroadphaseHandle()->m_collisionFilterMask = int(i);
+  }
+  mBodies.pop_back();
+}
+
 ColliderProxy* PhysicsWorldInternal::Register(ColliderRegistration& link, Component& owner, EColliderRole role,
                                               ColliderRegistration::ShapeReader readShape) {
+  ObjectBody& body = BodyFor(owner.gameObject(), role == EColliderRole::Mover);
   auto proxy = std::make_unique<ColliderProxy>();
   proxy->world = this;
   proxy->link = &link;
   proxy->owner = &owner;
   proxy->object = &owner.gameObject();
   proxy->objectId = owner.gameObject().id();
+  proxy->body = &body;
   proxy->role = role;
   proxy->readShape = readShape;
-  if (role == EColliderRole::Mover) {
-    auto ghost = std::make_unique<btPairCachingGhostObject>();
-    ghost->getOverlappingPairCache()->setOverlapFilterCallback(&mAcceptAll);
-    proxy->body = std::move(ghost);
-  } else {
-    proxy->body = std::make_unique<btCollisionObject>();
-  }
-  btCollisionObject& body = *proxy->body;
-  body.setUserPointer(proxy.get());
-  body.setActivationState(DISABLE_DEACTIVATION);
-  body.setCollisionFlags(body.getCollisionFlags() | (role == EColliderRole::Trigger
-                                                        ? btCollisionObject::CF_NO_CONTACT_RESPONSE
-                                                        : btCollisionObject::CF_KINEMATIC_OBJECT));
-  BuildShape(*proxy, ReadShape(*proxy));
+  proxy->shapeDesc = ReadShape(*proxy);
+  proxy->shape = BuildShape(proxy->shapeDesc);
+  proxy->child = int(body.colliders.size());
+  body.compound->addChildShape(ChildLocal(proxy->shapeDesc, owner.gameObject().transform.rotation()), proxy->shape.get());
+  body.colliders.push_back(proxy.get());
+  body.hot.emplace_back();
+  body.childrenChanged = true;
   proxy->index = mColliders.size();
   if (role == EColliderRole::Trigger) {
     proxy->triggerIndex = mTriggers.size();
@@ -354,16 +450,23 @@ ColliderProxy* PhysicsWorldInternal::Register(ColliderRegistration& link, Compon
   }
   ColliderProxy* raw = proxy.get();
   mColliders.push_back(std::move(proxy));
-  mHot.emplace_back();
-  mHot.back().proxy = raw;
-  mHot.back().objectId = raw->objectId;
-  Sync(*raw);
+  SyncBody(body);
   return raw;
 }
 
 void PhysicsWorldInternal::Unregister(ColliderProxy* proxy) {
   if (!proxy) return;
-  if (proxy->inWorld) RemoveFromWorld(*proxy);
+  ObjectBody& body = *proxy->body;
+  const size_t child = size_t(proxy->child);
+  body.compound->removeChildShapeByIndex(int(child));  // moves the last child into its place
+  if (child + 1 != body.colliders.size()) {
+    body.colliders[child] = body.colliders.back();
+    body.hot[child] = body.hot.back();
+    body.colliders[child]->child = int(child);
+  }
+  body.colliders.pop_back();
+  body.hot.pop_back();
+  body.childrenChanged = true;
   if (proxy->link) proxy->link->mProxy = nullptr;
   if (proxy->role == EColliderRole::Trigger) {
     const size_t t = proxy->triggerIndex;
@@ -375,26 +478,28 @@ void PhysicsWorldInternal::Unregister(ColliderProxy* proxy) {
   std::unique_ptr<ColliderProxy> owned = std::move(mColliders[i]);
   if (i + 1 != mColliders.size()) {
     mColliders[i] = std::move(mColliders.back());
-    mHot[i] = mHot.back();
-    ColliderProxy& moved = *mColliders[i];
-    moved.index = i;
-    if (moved.inWorld) moved.body->getBroadphaseHandle()->m_collisionFilterMask = int(i);
+    mColliders[i]->index = i;
   }
   mColliders.pop_back();
-  mHot.pop_back();
+  if (body.colliders.empty()) {
+    RemoveBody(body);
+  } else if (body.inWorld) {
+    body.compound->recalculateLocalAabb();
+    mWorld->updateSingleAabb(body.collisionObject.get());
+  }
 }
 
 void PhysicsWorldInternal::RegisterBody(PhysicsBody& body) {
   body.mLink.world = this;
-  body.mLink.index = mBodies.size();
-  mBodies.push_back(&body);
+  body.mLink.index = mPhysicsBodies.size();
+  mPhysicsBodies.push_back(&body);
 }
 
 void PhysicsWorldInternal::UnregisterBody(PhysicsBody& body) {
   const size_t i = body.mLink.index;
-  mBodies[i] = mBodies.back();
-  mBodies[i]->mLink.index = i;
-  mBodies.pop_back();
+  mPhysicsBodies[i] = mPhysicsBodies.back();
+  mPhysicsBodies[i]->mLink.index = i;
+  mPhysicsBodies.pop_back();
   body.mLink.world = nullptr;
 }
 
@@ -408,108 +513,92 @@ ColliderShape PhysicsWorldInternal::ReadShape(ColliderProxy& proxy) const {
   return desc;
 }
 
-void PhysicsWorldInternal::BuildShape(ColliderProxy& proxy, const ColliderShape& desc) {
+std::unique_ptr<btConvexShape> PhysicsWorldInternal::BuildShape(const ColliderShape& desc) const {
   switch (desc.type) {
     case EColliderShape::Box: {
       auto box = std::make_unique<btBoxShape>(ToBt(desc.halfExtents));
       box->setMargin(std::min(kConvexMargin, 0.5f * std::min({desc.halfExtents.x, desc.halfExtents.y, desc.halfExtents.z})));
-      proxy.shape = std::move(box);
-      break;
+      return box;
     }
     case EColliderShape::Sphere:
-      proxy.shape = std::make_unique<btSphereShape>(desc.radius);
-      break;
+      return std::make_unique<btSphereShape>(desc.radius);
     case EColliderShape::Capsule:
-      proxy.shape = std::make_unique<btCapsuleShape>(desc.radius, desc.height - 2 * desc.radius);
       break;
   }
-  proxy.shapeDesc = desc;
-  proxy.body->setCollisionShape(proxy.shape.get());
-  proxy.poseKnown = false;
+  return std::make_unique<btCapsuleShape>(desc.radius, desc.height - 2 * desc.radius);
 }
 
-btTransform PhysicsWorldInternal::PoseOf(const ColliderProxy& proxy, Vec3 objectPosition, Quat objectRotation) const {
-  const Vec3 center = objectPosition + Rotate(objectRotation, proxy.shapeDesc.center);
-  const bool upright = proxy.shapeDesc.upright || proxy.shapeDesc.type == EColliderShape::Sphere;
-  return ToBtTransform(center, upright ? QuatIdentity() : objectRotation);
-}
-
-void PhysicsWorldInternal::AddToWorld(ColliderProxy& proxy) {
-  // The filter reads the collider's index while the broadphase pairs it up, so the index goes in first.
-  mHot[proxy.index].live = proxy.live();
-  mWorld->addCollisionObject(proxy.body.get(), GroupOf(proxy.role), int(proxy.index));
-  proxy.inWorld = true;
-}
-
-void PhysicsWorldInternal::UpdateHot(const ColliderProxy& proxy) {
-  ColliderHot& hot = mHot[proxy.index];
-  hot.live = proxy.live();
-  const ColliderShape& s = proxy.shapeDesc;
-  hot.round = s.type != EColliderShape::Box;
-  hot.radius = s.radius;
-  const btTransform& pose = proxy.body->getWorldTransform();
-  const Vec3 center = ToVec3(pose.getOrigin());
-  if (s.type == EColliderShape::Capsule) {
-    const Vec3 axis = ToVec3(pose.getBasis().getColumn(1)) * (0.5f * s.height - s.radius);
-    hot.a = center - axis;
-    hot.b = center + axis;
-  } else {
-    hot.a = hot.b = center;
-  }
-}
-
-void PhysicsWorldInternal::RemoveFromWorld(ColliderProxy& proxy) {
-  mWorld->removeCollisionObject(proxy.body.get());
-  proxy.inWorld = false;
-  proxy.poseKnown = false;
-  proxy.inside.clear();
-  proxy.touching.clear();
-}
-
-void PhysicsWorldInternal::Sync(ColliderProxy& proxy) {
-  if (!proxy.object->activeInHierarchy()) {
-    if (proxy.inWorld) RemoveFromWorld(proxy);
-    return;
-  }
-  const ColliderShape desc = ReadShape(proxy);
-  if (!(desc == proxy.shapeDesc)) {
-    if (proxy.inWorld) RemoveFromWorld(proxy);
-    BuildShape(proxy, desc);
-  }
-  const Transform& t = proxy.object->transform;
-  const Vec3 position = t.position();
-  const Quat rotation = t.rotation();
-  if (!IsFinite(position) || !IsFinite(rotation)) {
-    if (!proxy.warnedPose) {
-      proxy.warnedPose = true;
-      Log::Error("physics: '", proxy.object->name, "' has a position or rotation that is not finite; its collider is off");
+void PhysicsWorldInternal::PlaceChildren(ObjectBody& body, Vec3 position, Quat rotation) {
+  const btTransform pose = ToBtTransform(position, rotation);
+  const bool turned = !body.poseKnown || rotation != body.lastRotation;
+  bool moved = false;
+  for (size_t i = 0; i < body.colliders.size(); ++i) {
+    ColliderProxy& c = *body.colliders[i];
+    const bool upright = c.shapeDesc.upright && c.shapeDesc.type == EColliderShape::Capsule;
+    if (body.childrenChanged || (turned && upright)) {
+      body.compound->updateChildTransform(int(i), ChildLocal(c.shapeDesc, rotation), false);
+      moved = true;
     }
-    if (proxy.inWorld) RemoveFromWorld(proxy);
-    return;
+    c.worldPose = pose * body.compound->getChildTransform(int(i));
+    UpdateHot(body.hot[i], c);
   }
-  if (proxy.inWorld && proxy.poseKnown && position == proxy.lastPosition && rotation == proxy.lastRotation) {
-    mHot[proxy.index].live = proxy.live();
-    return;
-  }
-  proxy.body->setWorldTransform(PoseOf(proxy, position, rotation));
-  proxy.lastPosition = position;
-  proxy.lastRotation = rotation;
-  proxy.poseKnown = true;
-  UpdateHot(proxy);
-  if (proxy.inWorld)
-    mWorld->updateSingleAabb(proxy.body.get());
-  else
-    AddToWorld(proxy);
+  if (moved) body.compound->recalculateLocalAabb();
+  body.collisionObject->setWorldTransform(pose);
+  body.lastPosition = position;
+  body.lastRotation = rotation;
+  body.poseKnown = true;
+  body.childrenChanged = false;
 }
 
-void PhysicsWorldInternal::PlaceMover(ColliderProxy& proxy, Vec3 capsuleCenter, Vec3 objectPosition, Quat objectRotation) {
-  proxy.body->setWorldTransform(ToBtTransform(capsuleCenter, QuatIdentity()));
-  proxy.lastPosition = objectPosition;
-  proxy.lastRotation = objectRotation;
-  proxy.poseKnown = true;
-  UpdateHot(proxy);
-  if (proxy.inWorld) mWorld->updateSingleAabb(proxy.body.get());
+void PhysicsWorldInternal::SyncBody(ObjectBody& body) {
+  GameObject& object = *body.object;
+  // Shapes edited since the last step take effect now.
+  for (ColliderProxy* c : body.colliders) {
+    const ColliderShape desc = ReadShape(*c);
+    if (desc == c->shapeDesc) continue;
+    std::unique_ptr<btConvexShape> fresh = BuildShape(desc);
+    btCompoundShapeChild& child = body.compound->getChildList()[c->child];
+    child.m_childShape = fresh.get();
+    child.m_childShapeType = fresh->getShapeType();
+    child.m_childMargin = fresh->getMargin();
+    c->shape = std::move(fresh);
+    c->shapeDesc = desc;
+    body.childrenChanged = true;
+  }
+  body.liveTriggers = 0;
+  for (size_t i = 0; i < body.colliders.size(); ++i) {
+    const bool live = body.colliders[i]->live();
+    body.hot[i].live = live;
+    if (live && body.colliders[i]->role == EColliderRole::Trigger) ++body.liveTriggers;
+  }
+  const Vec3 position = object.transform.position();
+  const Quat rotation = object.transform.rotation();
+  if (!IsFinite(position) || !IsFinite(rotation)) {
+    if (!body.warnedPose) {
+      body.warnedPose = true;
+      Log::Error("physics: '", object.name, "' has a position or rotation that is not finite; its colliders are off");
+    }
+    if (body.inWorld) {
+      mWorld->removeCollisionObject(body.collisionObject.get());
+      body.inWorld = false;
+    }
+    for (ColliderProxy* c : body.colliders) c->inside.clear();
+    body.liveTriggers = 0;
+    return;
+  }
+  if (body.inWorld && body.poseKnown && !body.childrenChanged && position == body.lastPosition &&
+      rotation == body.lastRotation)
+    return;
+  PlaceChildren(body, position, rotation);
+  if (body.inWorld) {
+    mWorld->updateSingleAabb(body.collisionObject.get());
+  } else {
+    mWorld->addCollisionObject(body.collisionObject.get(), kObjectGroup, int(body.index));
+    body.inWorld = true;
+  }
 }
+
+void PhysicsWorldInternal::PlaceMover(ColliderProxy& proxy) { SyncBody(*proxy.body); }
 
 size_t PhysicsWorldInternal::broadphasePairCount() const {
   return size_t(mBroadphase->getOverlappingPairCache()->getNumOverlappingPairs());
@@ -529,22 +618,27 @@ std::optional<SweepHit> PhysicsWorldInternal::SweepMover(const ColliderProxy& mo
 }
 
 Vec3 PhysicsWorldInternal::PushOutOfSolids(ColliderProxy& mover, Vec3 center, float skinWidth) {
-  if (!mover.inWorld) return center;
-  auto* ghost = static_cast<btPairCachingGhostObject*>(mover.body.get());
+  ObjectBody& self = *mover.body;
+  if (!self.inWorld || !self.isGhost()) return center;
+  auto* ghost = static_cast<btPairCachingGhostObject*>(self.collisionObject.get());
+  const btBroadphaseProxy* selfHandle = ghost->getBroadphaseHandle();
   for (int iteration = 0; iteration < kPushOutIterations; ++iteration) {
     btVector3 push(0, 0, 0);
-    btBroadphasePairArray& pairs = ghost->getOverlappingPairCache()->getOverlappingPairArray();
-    const btBroadphaseProxy* self = ghost->getBroadphaseHandle();
+    const btTransform at = ToBtTransform(center, QuatIdentity());
+    const btBroadphasePairArray& pairs = ghost->getOverlappingPairCache()->getOverlappingPairArray();
     for (int i = 0; i < pairs.size(); ++i) {
       const btBroadphasePair& pair = pairs[i];
-      const btBroadphaseProxy* otherHandle = pair.m_pProxy0 == self ? pair.m_pProxy1 : pair.m_pProxy0;
-      auto* otherObject = static_cast<btCollisionObject*>(otherHandle->m_clientObject);
-      const ColliderProxy* other = ProxyOf(otherObject);
-      if (!other || other->role == EColliderRole::Trigger || !other->live() || SameBody(mover, *other)) continue;
-      if (!TestAabbAgainstAabb2(self->m_aabbMin, self->m_aabbMax, otherHandle->m_aabbMin, otherHandle->m_aabbMax)) continue;
-      PenetrationCallback contact(ghost);
-      mWorld->contactPairTest(ghost, otherObject, contact);
-      if (contact.depth > kMinPenetration) push += contact.push.normalized() * btScalar(contact.depth);
+      const btBroadphaseProxy* otherHandle = pair.m_pProxy0 == selfHandle ? pair.m_pProxy1 : pair.m_pProxy0;
+      const ObjectBody* other = BodyOf(static_cast<const btCollisionObject*>(otherHandle->m_clientObject));
+      if (!other || SameBody(self.object, other->object)) continue;
+      for (const ColliderProxy* c : other->colliders) {
+        if (c->role == EColliderRole::Trigger || !c->live()) continue;
+        float distance = 0;
+        btVector3 direction;
+        if (ConvexDistance(mover.shape.get(), at, c->shape.get(), c->worldPose, distance, direction) &&
+            distance < -kMinPenetration && direction.length2() > 1e-12f)
+          push += direction.normalized() * btScalar(-distance);
+      }
     }
     if (push.length2() < btScalar(kMinPenetration * kMinPenetration)) break;
     // Out of the other units, but never into a wall.
@@ -554,8 +648,6 @@ Vec3 PhysicsWorldInternal::PushOutOfSolids(ColliderProxy& mover, Vec3 center, fl
     if (auto hit = SweepMover(mover, center, target, PhysicsLayer::kStatic))
       target = center + step / length * std::max(0.0f, hit->fraction * length - skinWidth);
     center = target;
-    mover.body->setWorldTransform(ToBtTransform(center, QuatIdentity()));
-    mWorld->updateSingleAabb(mover.body.get());
   }
   return center;
 }
@@ -574,7 +666,7 @@ std::optional<RaycastHit> PhysicsWorldInternal::Raycast(Vec3 from, Vec3 to, uint
   if (glm::dot(n, to - from) > 0) n = -n;  // two-sided triangles: face the ray's start
   hit.normal = n;
   hit.distance = float(callback.m_closestHitFraction) * glm::length(to - from);
-  if (const ColliderProxy* proxy = ProxyOf(callback.m_collisionObject)) hit.object.Reset(proxy->object);
+  if (callback.collider) hit.object.Reset(callback.collider->object);
   return hit;
 }
 
@@ -582,7 +674,7 @@ std::optional<RaycastHit> PhysicsWorldInternal::Raycast(Vec3 from, Vec3 to, uint
 
 void PhysicsWorldInternal::IntegrateBodies(float dt) {
   mBodySteps.clear();
-  for (PhysicsBody* body : mBodies) {
+  for (PhysicsBody* body : mPhysicsBodies) {
     if (!body->enabled || !body->gameObject().activeInHierarchy()) continue;
     if (body->useGravity) body->velocity += mOwner.gravity * dt;
     const Vec3 displacement = body->velocity * dt;
@@ -599,23 +691,34 @@ void PhysicsWorldInternal::IntegrateBodies(float dt) {
   }
 }
 
-bool PhysicsWorldInternal::Overlapping(btBroadphasePair& pair) {
-  auto* a = static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject);
-  auto* b = static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject);
-  btCollisionObjectWrapper wrapA(nullptr, a->getCollisionShape(), a, a->getWorldTransform(), -1, -1);
-  btCollisionObjectWrapper wrapB(nullptr, b->getCollisionShape(), b, b->getWorldTransform(), -1, -1);
-  if (!pair.m_algorithm) pair.m_algorithm = mDispatcher->findAlgorithm(&wrapA, &wrapB, nullptr, BT_CONTACT_POINT_ALGORITHMS);
-  if (!pair.m_algorithm) return false;
-  btManifoldResult result(&wrapA, &wrapB);
-  pair.m_algorithm->processCollision(&wrapA, &wrapB, mWorld->getDispatchInfo(), &result);
-  mManifolds.resize(0);
-  pair.m_algorithm->getAllContactManifolds(mManifolds);
-  for (int m = 0; m < mManifolds.size(); ++m) {
-    const btPersistentManifold* manifold = mManifolds[m];
-    for (int c = 0; c < manifold->getNumContacts(); ++c)
-      if (manifold->getContactPoint(c).getDistance() < 0) return true;
+bool PhysicsWorldInternal::Overlapping(const ColliderProxy& a, const ColliderHot& ha, const ColliderProxy& b,
+                                       const ColliderHot& hb) const {
+  if (ha.round && hb.round) {
+    const float reach = ha.radius + hb.radius;
+    return SegmentDistanceSquared(ha.a, ha.b, hb.a, hb.b) < reach * reach;
   }
-  return false;
+  float distance = 0;
+  btVector3 direction;
+  if (ConvexDistance(a.shape.get(), a.worldPose, b.shape.get(), b.worldPose, distance, direction)) return distance < 0;
+  // No answer for degenerate shapes: fall back on their bounds.
+  btVector3 minA, maxA, minB, maxB;
+  a.shape->getAabb(a.worldPose, minA, maxA);
+  b.shape->getAabb(b.worldPose, minB, maxB);
+  return TestAabbAgainstAabb2(minA, maxA, minB, maxB);
+}
+
+void PhysicsWorldInternal::TestTriggers(ObjectBody& triggers, const ObjectBody& others) {
+  for (size_t i = 0; i < triggers.hot.size(); ++i) {
+    const ColliderHot& t = triggers.hot[i];
+    if (!t.trigger || !t.live) continue;
+    for (size_t k = 0; k < others.hot.size(); ++k) {
+      if (!others.hot[k].live) continue;
+      if (Overlapping(*triggers.colliders[i], t, *others.colliders[k], others.hot[k])) {
+        triggers.colliders[i]->touching.push_back(others.objectId);
+        break;
+      }
+    }
+  }
 }
 
 void PhysicsWorldInternal::SweepFastTriggers() {
@@ -626,16 +729,18 @@ void PhysicsWorldInternal::SweepFastTriggers() {
       auto* trigger = dynamic_cast<TriggerVolume*>(component.get());
       if (!trigger) continue;
       ColliderProxy* self = trigger->mRegistration.proxy();
-      if (!self || !self->inWorld || !self->live() || distance <= kSweepFractionOfSize * SmallestExtent(self->shapeDesc))
+      if (!self || !self->body->inWorld || !self->live() ||
+          distance <= kSweepFractionOfSize * SmallestExtent(self->shapeDesc))
         continue;
-      const btTransform to = self->body->getWorldTransform();
+      const btTransform to = self->worldPose;
       btTransform from = to;
       from.setOrigin(to.getOrigin() - ToBt(step.displacement));
       SweepAllCallback callback(*self);
       mWorld->convexSweepTest(self->shape.get(), from, to, callback, 0);
-      for (ColliderProxy* other : callback.hits) {
+      for (const ColliderProxy* other : callback.hits) {
         self->touching.push_back(other->objectId);
-        if (other->role == EColliderRole::Trigger) other->touching.push_back(self->objectId);
+        if (other->role == EColliderRole::Trigger)
+          const_cast<ColliderProxy*>(other)->touching.push_back(self->objectId);
       }
     }
   }
@@ -643,30 +748,20 @@ void PhysicsWorldInternal::SweepFastTriggers() {
 
 void PhysicsWorldInternal::FixedStep(Scene& scene, float dt) {
   IntegrateBodies(dt);
-  for (size_t i = 0; i < mColliders.size(); ++i) Sync(*mColliders[i]);
+  for (size_t i = 0; i < mBodies.size(); ++i) SyncBody(*mBodies[i]);
   mBroadphase->calculateOverlappingPairs(mDispatcher.get());
 
-  // Exact overlaps of the candidate pairs that involve a trigger.
+  // Exact overlaps between a trigger of one object and the colliders of the other.
   btBroadphasePairArray& pairs = mBroadphase->getOverlappingPairCache()->getOverlappingPairArray();
   for (int i = 0; i < pairs.size(); ++i) {
-    btBroadphasePair& pair = pairs[i];
-    const btBroadphaseProxy* p0 = pair.m_pProxy0;
-    const btBroadphaseProxy* p1 = pair.m_pProxy1;
-    const bool trigger0 = (p0->m_collisionFilterGroup & int(PhysicsLayer::kTrigger)) != 0;
-    const bool trigger1 = (p1->m_collisionFilterGroup & int(PhysicsLayer::kTrigger)) != 0;
-    if (!trigger0 && !trigger1) continue;
+    const btBroadphaseProxy* p0 = pairs[i].m_pProxy0;
+    const btBroadphaseProxy* p1 = pairs[i].m_pProxy1;
+    ObjectBody& b0 = *mBodies[IndexOf(p0)];
+    ObjectBody& b1 = *mBodies[IndexOf(p1)];
+    if (b0.liveTriggers == 0 && b1.liveTriggers == 0) continue;
     if (!TestAabbAgainstAabb2(p0->m_aabbMin, p0->m_aabbMax, p1->m_aabbMin, p1->m_aabbMax)) continue;
-    const ColliderHot& h0 = mHot[size_t(IndexOf(p0))];
-    const ColliderHot& h1 = mHot[size_t(IndexOf(p1))];
-    if (!h0.live || !h1.live) continue;
-    if (h0.round && h1.round) {
-      const float reach = h0.radius + h1.radius;
-      if (SegmentDistanceSquared(h0.a, h0.b, h1.a, h1.b) >= reach * reach) continue;
-    } else if (!Overlapping(pair)) {
-      continue;
-    }
-    if (trigger0) h0.proxy->touching.push_back(h1.objectId);
-    if (trigger1) h1.proxy->touching.push_back(h0.objectId);
+    if (b0.liveTriggers) TestTriggers(b0, b1);
+    if (b1.liveTriggers) TestTriggers(b1, b0);
   }
   if (!mBodySteps.empty()) SweepFastTriggers();
 
@@ -674,7 +769,7 @@ void PhysicsWorldInternal::FixedStep(Scene& scene, float dt) {
   mEvents.clear();
   for (ColliderProxy* trigger : mTriggers) {
     std::vector<ObjectId>& now = trigger->touching;
-    if (!trigger->live()) {  // off: forgets what was inside, so enabling it again reports afresh
+    if (!trigger->live() || !trigger->body->inWorld) {  // off: forgets what was inside, so it reports afresh
       trigger->inside.clear();
       now.clear();
       continue;

@@ -1,13 +1,18 @@
 // The Bullet side of the physics world: the collision world, the registered object colliders and the
 // queries the components use. Internal to this folder; nothing outside includes Bullet.
 //
-// Collider roles and what meets what:
-//   static geometry  blocks movers and rays; no pairs, triggers never see it
-//   solid            blocks movers; seen by triggers
-//   mover            a btPairCachingGhostObject: blocks other movers, seen by triggers, and its own
-//                    pair cache lists the solids it may be pushed out of
-//   trigger          pairs with solids, movers and other triggers of other objects
-// The broadphase pair cache holds only pairs that involve a trigger or a mover, so the trigger
+// Every scene object with colliders has one Bullet collision object (an ObjectBody) whose compound
+// shape holds all of that object's colliders: a unit's mover capsule, its trigger and any box collider
+// share one broadphase entry. Units are mostly pairs of neighbours, so this keeps the broadphase at one
+// entry and one pair where separate colliders would need two entries and four pairs; the pair pass
+// then tests the colliders of the two objects against each other.
+//
+// What meets what:
+//   static geometry  blocks movers and rays; never pairs; triggers never see it
+//   solid, mover     block movers (other objects only) and are seen by triggers
+//   trigger          reports other objects' solids, movers and triggers that begin to overlap it
+// An object with a mover is a btPairCachingGhostObject: its own pair cache lists the objects it may be
+// pushed out of. The broadphase pair cache holds only pairs between objects, so the trigger
 // bookkeeping costs O(pairs) per step.
 #pragma once
 
@@ -16,6 +21,7 @@
 
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/core/Component.h"
@@ -28,34 +34,60 @@ namespace hf {
 
 class PhysicsBody;
 class PhysicsWorldInternal;
+struct ObjectBody;
 
-/// One registered object collider.
+/// One registered collider: a child of its object's compound.
 struct ColliderProxy {
   PhysicsWorldInternal* world = nullptr;
   ColliderRegistration* link = nullptr;
   Component* owner = nullptr;
   GameObject* object = nullptr;
   ObjectId objectId;
+  ObjectBody* body = nullptr;
   EColliderRole role = EColliderRole::Solid;
   ColliderRegistration::ShapeReader readShape = nullptr;
-  ColliderShape shapeDesc;                   ///< the shape as built, after clamping
+  ColliderShape shapeDesc;                 ///< the shape as built, after clamping
   std::unique_ptr<btConvexShape> shape;
-  std::unique_ptr<btCollisionObject> body;   ///< a btPairCachingGhostObject for movers
+  int child = -1;                          ///< index in the body's compound and collider list
+  size_t index = 0;                        ///< in PhysicsWorldInternal's collider list
+  size_t triggerIndex = 0;                 ///< in its trigger list (triggers only)
+  btTransform worldPose = btTransform::getIdentity();  ///< taken at the last sync or move
+  bool warnedShape = false;
+  std::vector<ObjectId> inside;            ///< triggers: objects overlapping at the last step, sorted
+  std::vector<ObjectId> touching;          ///< triggers: objects found in this step
+
+  /// The component is enabled and its object active: the collider takes part. A disabled collider
+  /// stays in its compound, so enabling it again takes effect at once; every query and the trigger
+  /// pass skip it meanwhile.
+  bool live() const { return owner->enabled && object->activeInHierarchy(); }
+};
+
+/// What the pair pass reads of one collider, kept in its body so thousands of pairs cost few misses.
+struct ColliderHot {
+  Vec3 a{0, 0, 0}, b{0, 0, 0};  ///< round shapes: the core segment in world space (a == b for a sphere)
+  float radius = 0;
+  bool round = false;           ///< sphere or capsule: overlap is a segment distance
+  bool trigger = false;
+  bool live = false;            ///< taken at the step's sync
+};
+
+/// The Bullet object of one scene object: a compound of its colliders.
+struct ObjectBody {
+  GameObject* object = nullptr;
+  ObjectId objectId;
+  std::unique_ptr<btCompoundShape> compound;
+  std::unique_ptr<btCollisionObject> collisionObject;  ///< a btPairCachingGhostObject once it has a mover
+  std::vector<ColliderProxy*> colliders;               ///< colliders[i] is compound child i
+  std::vector<ColliderHot> hot;                        ///< hot[i] belongs to colliders[i]
+  size_t index = 0;          ///< in PhysicsWorldInternal's body list; rides in the broadphase filter mask
   bool inWorld = false;
   bool poseKnown = false;
-  Vec3 lastPosition{0, 0, 0};                ///< object pose the Bullet pose was taken from
-  Quat lastRotation{1, 0, 0, 0};
-  bool warnedShape = false;
+  bool childrenChanged = true;
   bool warnedPose = false;
-  size_t index = 0;                          ///< in PhysicsWorldInternal's collider list
-  size_t triggerIndex = 0;                   ///< in its trigger list (triggers only)
-  std::vector<ObjectId> inside;              ///< triggers: objects overlapping at the last step, sorted
-  std::vector<ObjectId> touching;            ///< triggers: objects found in this step
-
-  /// The component is enabled and its object active: the collider takes part. A registered collider
-  /// stays in the Bullet world while its component is disabled, so enabling it again takes effect at
-  /// once; every query and the trigger pass skip it meanwhile.
-  bool live() const { return owner->enabled && object->activeInHierarchy(); }
+  int liveTriggers = 0;      ///< at the step's sync
+  Vec3 lastPosition{0, 0, 0};
+  Quat lastRotation{1, 0, 0, 0};
+  bool isGhost() const { return collisionObject->getInternalType() == btCollisionObject::CO_GHOST_OBJECT; }
 };
 
 /// The first surface a mover's sweep meets.
@@ -85,17 +117,18 @@ class PhysicsWorldInternal {
   void Unregister(ColliderProxy* proxy);
   void RegisterBody(PhysicsBody& body);
   void UnregisterBody(PhysicsBody& body);
-  /// Brings one collider in line with its component and object: in or out of the world, shape, pose.
-  void Sync(ColliderProxy& proxy);
-  /// Places a mover's capsule centre directly (during its move) and records the object pose it matches.
-  void PlaceMover(ColliderProxy& proxy, Vec3 capsuleCenter, Vec3 objectPosition, Quat objectRotation);
+  /// Brings a collider's object in line with its components and transform: shapes and pose.
+  void Sync(ColliderProxy& proxy) { SyncBody(*proxy.body); }
+  /// After a mover moved its object: the object's new pose for every collider it carries.
+  void PlaceMover(ColliderProxy& proxy);
 
   // Queries.
   /// Sweeps a mover's capsule from `from` to `to` (centres) against static geometry (kStatic) and other
   /// objects' solids and movers (kSolid); its own object and what hangs below it are skipped.
   std::optional<SweepHit> SweepMover(const ColliderProxy& mover, Vec3 from, Vec3 to, uint32_t layers) const;
-  /// Pushes a mover's capsule centred at `center` out of the object colliders it overlaps (never through
-  /// static geometry); returns the new centre.
+  /// Pushes a mover's capsule centred at `center` out of the other objects' colliders it overlaps
+  /// (never through static geometry); returns the new centre. It sees the objects the last fixed step
+  /// paired with the mover.
   Vec3 PushOutOfSolids(ColliderProxy& mover, Vec3 center, float skinWidth);
   std::optional<RaycastHit> Raycast(Vec3 from, Vec3 to, uint32_t layerMask, const GameObject* ignore) const;
 
@@ -104,29 +137,17 @@ class PhysicsWorldInternal {
   size_t colliderCount() const { return mColliders.size(); }
   size_t broadphasePairCount() const;
 
-  /// The collider of a Bullet object, or null for static geometry.
-  static ColliderProxy* ProxyOf(const btCollisionObject* object) {
-    return static_cast<ColliderProxy*>(object->getUserPointer());
+  /// The body of a Bullet object, or null for static geometry.
+  static ObjectBody* BodyOf(const btCollisionObject* object) {
+    return static_cast<ObjectBody*>(object->getUserPointer());
   }
-  /// True when `other` belongs to `self`'s object or to an object below it.
-  static bool SameBody(const ColliderProxy& self, const ColliderProxy& other);
+  /// True when `other` is `self`'s object or an object below it.
+  static bool SameBody(const GameObject* self, const GameObject* other);
 
  private:
   struct StaticMesh;
   struct StaticPrimitive;
-  /// What the step's pair pass reads of a collider, packed densely (indexed like mColliders) so that
-  /// thousands of pairs cost few cache misses. A collider's index rides in its broadphase handle's
-  /// filter mask, which nothing else reads: every query here filters in its own callback.
-  struct ColliderHot {
-    Vec3 a{0, 0, 0}, b{0, 0, 0};  ///< round shapes: the core segment (a == b for a sphere)
-    float radius = 0;
-    bool round = false;           ///< sphere or capsule: overlap is a segment distance
-    bool live = false;            ///< taken at the step's sync
-    ObjectId objectId;
-    ColliderProxy* proxy = nullptr;
-  };
   struct PairFilter : btOverlapFilterCallback {
-    const PhysicsWorldInternal* world = nullptr;
     bool needBroadphaseCollision(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) const override;
   };
   /// Movers' own pair caches take every pair the main cache let through.
@@ -138,17 +159,22 @@ class PhysicsWorldInternal {
     Component* triggerComponent;
     ObjectId other;
   };
+  struct BodyStep {
+    GameObject* object;  ///< valid until the step's callbacks run
+    Vec3 displacement;
+  };
 
-  void BuildShape(ColliderProxy& proxy, const ColliderShape& desc);
+  ObjectBody& BodyFor(GameObject& object, bool needsGhost);
+  void MakeGhost(ObjectBody& body);
+  void RemoveBody(ObjectBody& body);
+  void SyncBody(ObjectBody& body);
+  void PlaceChildren(ObjectBody& body, Vec3 position, Quat rotation);
+  std::unique_ptr<btConvexShape> BuildShape(const ColliderShape& desc) const;
   ColliderShape ReadShape(ColliderProxy& proxy) const;
-  void AddToWorld(ColliderProxy& proxy);
-  void RemoveFromWorld(ColliderProxy& proxy);
-  btTransform PoseOf(const ColliderProxy& proxy, Vec3 objectPosition, Quat objectRotation) const;
-  void UpdateHot(const ColliderProxy& proxy);
-  static int IndexOf(const btBroadphaseProxy* handle) { return handle->m_collisionFilterMask; }
   void AddStaticObject(std::unique_ptr<btCollisionObject>& object, btCollisionShape* shape, const btTransform& pose);
   void IntegrateBodies(float dt);
-  bool Overlapping(btBroadphasePair& pair);
+  bool Overlapping(const ColliderProxy& a, const ColliderHot& ha, const ColliderProxy& b, const ColliderHot& hb) const;
+  void TestTriggers(ObjectBody& triggers, const ObjectBody& others);
   void SweepFastTriggers();
   void DispatchTriggerEvents(Scene& scene);
 
@@ -166,16 +192,12 @@ class PhysicsWorldInternal {
   TriangleMesh mStaticGeometry;
 
   std::vector<std::unique_ptr<ColliderProxy>> mColliders;
-  std::vector<ColliderHot> mHot;  ///< parallel to mColliders
   std::vector<ColliderProxy*> mTriggers;
-  std::vector<PhysicsBody*> mBodies;
-  struct BodyStep {
-    GameObject* object;  ///< valid until the step's callbacks run
-    Vec3 displacement;
-  };
-  std::vector<BodyStep> mBodySteps;   ///< bodies moved in this step, for swept triggers
+  std::vector<std::unique_ptr<ObjectBody>> mBodies;
+  std::unordered_map<uint64_t, ObjectBody*> mBodyOfObject;
+  std::vector<PhysicsBody*> mPhysicsBodies;
+  std::vector<BodyStep> mBodySteps;   ///< physics bodies moved in this step, for swept triggers
   std::vector<TriggerEvent> mEvents;  ///< reused between steps
-  btManifoldArray mManifolds;         ///< reused between pairs
 };
 
 }  // namespace hf

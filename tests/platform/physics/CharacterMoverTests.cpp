@@ -309,3 +309,30 @@ TEST(CharacterMover, TemplateCopiesRegisterAndTemplatesDoNot) {
   for (int i = 0; i < 60; ++i) ma->Move(Vec3(6, 0, 0) * kFrame);
   EXPECT_GT(a.transform.position().x, 4.0f);  // the destroyed unit no longer blocks
 }
+
+TEST(CharacterMover, AnotherUnitsTriggerDoesNotBlock) {
+  PhysicsTestScene t;
+  t.AddGround();
+  CharacterMover& other = t.AddUnit("other", {4, 0.02f, 0});
+  TriggerVolume& reach = other.gameObject().AddComponent<TriggerVolume>();
+  reach.shape = EColliderShape::Sphere;
+  reach.center = {0, 1, 0};
+  reach.radius = 2;
+  CharacterMover& walker = t.AddUnit("walker", {0, 0.02f, 0});
+  t.Run(0.05f);
+  for (int i = 0; i < 60; ++i) walker.Move(Vec3(4, 0, 0) * kFrame);
+  EXPECT_NEAR(walker.transform().position().x, 4 - 2 * walker.radius, 0.05f);  // stopped by the capsule only
+}
+
+TEST(CharacterMover, CapsuleStaysUprightWhenItsObjectTilts) {
+  PhysicsTestScene t;
+  t.AddGround();
+  CharacterMover& mover = t.AddUnit("unit", {0, 1, 0});
+  mover.transform().SetRotation(AngleAxis(60, kRight));  // leaning forward, as a look-at up a hill does
+  ASSERT_TRUE(mover.Move(Vec3(0, -1, 0)));
+  EXPECT_TRUE(mover.isGrounded());
+  // The centre offset turns with the object (to (0, 0.5, 0.87)), the capsule does not: its bottom rests
+  // one half-height below the centre.
+  const Vec3 center = mover.transform().TransformPoint(mover.center);
+  EXPECT_NEAR(center.y - 0.5f * mover.height, 0.0f, mover.skinWidth + 0.01f);
+}
