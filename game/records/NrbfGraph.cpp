@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <limits>
-#include <unordered_map>
 #include <sstream>
+#include <unordered_map>
 
 namespace hf::nrbf {
 namespace {
@@ -27,18 +27,23 @@ size_t FixedSize(EPrimitiveType type) {
   switch (type) {
     case EPrimitiveType::Boolean:
     case EPrimitiveType::Byte:
-    case EPrimitiveType::SByte: return 1;
+    case EPrimitiveType::SByte:
+      return 1;
     case EPrimitiveType::Int16:
-    case EPrimitiveType::UInt16: return 2;
+    case EPrimitiveType::UInt16:
+      return 2;
     case EPrimitiveType::Int32:
     case EPrimitiveType::UInt32:
-    case EPrimitiveType::Single: return 4;
+    case EPrimitiveType::Single:
+      return 4;
     case EPrimitiveType::Double:
     case EPrimitiveType::Int64:
     case EPrimitiveType::UInt64:
     case EPrimitiveType::TimeSpan:
-    case EPrimitiveType::DateTime: return 8;
-    default: return 0;
+    case EPrimitiveType::DateTime:
+      return 8;
+    default:
+      return 0;
   }
 }
 
@@ -64,7 +69,9 @@ class Parser {
           IndexObjects();
           CheckReferences();
           return;
-        case ERecordType::BinaryLibrary: ReadLibrary(at); break;
+        case ERecordType::BinaryLibrary:
+          ReadLibrary(at);
+          break;
         case ERecordType::ClassWithId:
         case ERecordType::SystemClassWithMembers:
         case ERecordType::ClassWithMembers:
@@ -74,8 +81,11 @@ class Parser {
         case ERecordType::BinaryArray:
         case ERecordType::ArraySinglePrimitive:
         case ERecordType::ArraySingleObject:
-        case ERecordType::ArraySingleString: ReadObjectRecord(code, at, 0); break;
-        default: FailRecordKind(code, at, "between objects");
+        case ERecordType::ArraySingleString:
+          ReadObjectRecord(code, at, 0);
+          break;
+        default:
+          FailRecordKind(code, at, "between objects");
       }
     }
   }
@@ -119,8 +129,7 @@ class Parser {
     const size_t at = mPos;
     const int32_t n = I32(what);
     if (n < 0) Fail(at, Text(what, " is negative (", n, ")"));
-    if (uint64_t(n) * bytesEach > Left())
-      Fail(at, Text(what, " ", n, " needs more bytes than the ", Left(), " left"));
+    if (uint64_t(n) * bytesEach > Left()) Fail(at, Text(what, " ", n, " needs more bytes than the ", Left(), " left"));
     return n;
   }
 
@@ -135,7 +144,8 @@ class Parser {
     }
     if (length > uint64_t(std::numeric_limits<int32_t>::max()))
       Fail(at, Text("the length of ", what, " is out of range (", length, ")"));
-    if (length > Left()) Fail(at, Text(what, " of ", length, " bytes runs past the end of the file (", Left(), " left)"));
+    if (length > Left())
+      Fail(at, Text(what, " of ", length, " bytes runs past the end of the file (", Left(), " left)"));
     const std::string_view text(reinterpret_cast<const char*>(mBytes.data() + mPos), size_t(length));
     mPos += size_t(length);
     return text;
@@ -193,8 +203,12 @@ class Parser {
     t.binaryType = type;
     switch (type) {
       case EBinaryType::Primitive:
-      case EBinaryType::PrimitiveArray: t.primitive = PrimitiveCode("a member's type information"); break;
-      case EBinaryType::SystemClass: t.className = LengthPrefixed("a class name"); break;
+      case EBinaryType::PrimitiveArray:
+        t.primitive = PrimitiveCode("a member's type information");
+        break;
+      case EBinaryType::SystemClass:
+        t.className = LengthPrefixed("a class name");
+        break;
       case EBinaryType::Class: {
         t.className = LengthPrefixed("a class name");
         const size_t at = mPos;
@@ -202,7 +216,8 @@ class Parser {
         UseLibrary(t.libraryId, at);
         break;
       }
-      default: break;
+      default:
+        break;
     }
     return t;
   }
@@ -223,7 +238,11 @@ class Parser {
     } else if (type == EPrimitiveType::Char) {
       const size_t at = mPos;
       const uint8_t lead = U8("a character");
-      const size_t size = lead < 0x80 ? 1 : (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3 : (lead & 0xF8) == 0xF0 ? 4 : 0;
+      const size_t size = lead < 0x80             ? 1
+                          : (lead & 0xE0) == 0xC0 ? 2
+                          : (lead & 0xF0) == 0xE0 ? 3
+                          : (lead & 0xF8) == 0xF0 ? 4
+                                                  : 0;
       if (size == 0) Fail(at, "a character that is not UTF-8");
       Need(size - 1, "a character");
       mPos = at + size;
@@ -263,8 +282,11 @@ class Parser {
       Value v;
       v.offset = uint32_t(at);
       switch (code) {
-        case ERecordType::BinaryLibrary: ReadLibrary(at); continue;
-        case ERecordType::ObjectNull: return v;
+        case ERecordType::BinaryLibrary:
+          ReadLibrary(at);
+          continue;
+        case ERecordType::ObjectNull:
+          return v;
         case ERecordType::ObjectNullMultiple256:
         case ERecordType::ObjectNullMultiple: {
           if (!nullRun) FailRecordKind(code, at, "outside an array");
@@ -281,7 +303,9 @@ class Parser {
           v.kind = Value::EKind::Reference;
           v.objectId = I32("a reference");
           return v;
-        case ERecordType::MemberPrimitiveTyped: ReadPrimitive(PrimitiveCode("a typed primitive"), v); return v;
+        case ERecordType::MemberPrimitiveTyped:
+          ReadPrimitive(PrimitiveCode("a typed primitive"), v);
+          return v;
         case ERecordType::ClassWithId:
         case ERecordType::SystemClassWithMembers:
         case ERecordType::ClassWithMembers:
@@ -295,7 +319,8 @@ class Parser {
           v.kind = Value::EKind::Reference;
           v.objectId = ReadObjectRecord(code, at, depth + 1);
           return v;
-        default: FailRecordKind(code, at, "in place of a value");
+        default:
+          FailRecordKind(code, at, "in place of a value");
       }
     }
   }
@@ -310,11 +335,14 @@ class Parser {
         mGraph.objects[AddObject(GraphObject::EKind::String, id, at)].text = text;
         return id;
       }
-      case ERecordType::BinaryArray: return ReadBinaryArray(at, depth);
+      case ERecordType::BinaryArray:
+        return ReadBinaryArray(at, depth);
       case ERecordType::ArraySinglePrimitive:
       case ERecordType::ArraySingleObject:
-      case ERecordType::ArraySingleString: return ReadSingleArray(code, at, depth);
-      default: return ReadClass(code, at, depth);
+      case ERecordType::ArraySingleString:
+        return ReadSingleArray(code, at, depth);
+      default:
+        return ReadClass(code, at, depth);
     }
   }
 
@@ -335,7 +363,8 @@ class Parser {
       const int32_t count = Count("the member count", 1);
       layout.memberNames.reserve(size_t(count));
       for (int32_t i = 0; i < count; ++i) layout.memberNames.push_back(LengthPrefixed("a member name"));
-      layout.hasTypes = code == ERecordType::ClassWithMembersAndTypes || code == ERecordType::SystemClassWithMembersAndTypes;
+      layout.hasTypes =
+          code == ERecordType::ClassWithMembersAndTypes || code == ERecordType::SystemClassWithMembersAndTypes;
       if (layout.hasTypes) {
         Need(size_t(count), "the member types");
         std::vector<EBinaryType> kinds(static_cast<size_t>(count));
@@ -426,7 +455,8 @@ class Parser {
       Value v = ReadValueRecord(depth, &run);
       if (run >= 0) {
         if (run > length - next)
-          Fail(v.offset, Text("a run of ", run, " absent elements passes the end of the array (", length - next, " left)"));
+          Fail(v.offset,
+               Text("a run of ", run, " absent elements passes the end of the array (", length - next, " left)"));
         next += run;
         continue;
       }
@@ -467,9 +497,9 @@ class Parser {
   std::span<const uint8_t> mBytes;
   NrbfGraph& mGraph;
   size_t mPos = 0;
-  std::vector<Value> mScratch;                           ///< values of the records being read
-  std::unordered_map<int32_t, int32_t> mLayoutById;      ///< describing record id -> layout index
-  std::unordered_map<int32_t, size_t> mLibraries;        ///< library id -> offset
+  std::vector<Value> mScratch;                       ///< values of the records being read
+  std::unordered_map<int32_t, int32_t> mLayoutById;  ///< describing record id -> layout index
+  std::unordered_map<int32_t, size_t> mLibraries;    ///< library id -> offset
   std::vector<LibraryUse> mLibraryUses;
 };
 

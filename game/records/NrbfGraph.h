@@ -17,9 +17,9 @@
 
 namespace hf::nrbf {
 
-inline constexpr size_t kMaxFileBytes = 8u << 20;     ///< larger inputs are refused [bytes]
-inline constexpr int kMaxNesting = 64;                ///< records written inside records
-inline constexpr size_t kMaxObjects = 1u << 20;       ///< strings, objects and arrays in one graph
+inline constexpr size_t kMaxFileBytes = 8u << 20;  ///< larger inputs are refused [bytes]
+inline constexpr int kMaxNesting = 64;             ///< records written inside records
+inline constexpr size_t kMaxObjects = 1u << 20;    ///< strings, objects and arrays in one graph
 inline constexpr int32_t kMaxArrayRank = 32;
 
 /// Declared type of one member or of an array's elements.
@@ -56,14 +56,14 @@ struct GraphObject {
   enum class EKind : uint8_t { String, Class, Array };
   EKind kind = EKind::String;
   int32_t id = 0;
-  size_t offset = 0;          ///< where its record starts [bytes]
-  std::string_view text;      ///< String
-  int32_t layout = -1;        ///< Class: index into NrbfGraph::layouts
-  uint32_t firstValue = 0;    ///< Class: members; Array: non-absent record elements, by index
+  size_t offset = 0;        ///< where its record starts [bytes]
+  std::string_view text;    ///< String
+  int32_t layout = -1;      ///< Class: index into NrbfGraph::layouts
+  uint32_t firstValue = 0;  ///< Class: members; Array: non-absent record elements, by index
   uint32_t valueCount = 0;
-  int32_t rank = 1;           ///< Array
-  int32_t length = 0;         ///< Array: total element count
-  EBinaryType elementType = EBinaryType::Object;         ///< Array
+  int32_t rank = 1;                                        ///< Array
+  int32_t length = 0;                                      ///< Array: total element count
+  EBinaryType elementType = EBinaryType::Object;           ///< Array
   EPrimitiveType elementPrimitive = EPrimitiveType::Null;  ///< Array of primitives
 };
 

@@ -1,6 +1,5 @@
 #include "game/records/SaveReader.h"
 
-#include <cmath>
 #include <cstring>
 #include <limits>
 #include <sstream>
@@ -31,7 +30,7 @@ std::string Text(const Args&... args) {
 /// Names a value in messages, formatted only when a message is made: "race", "unit list
 /// entry 3", "counter pair 1 key".
 struct Place {
-  Place(std::string_view n) : name(n) {}  // names convert implicitly
+  Place(std::string_view n) : name(n) {}
   Place(const char* n) : name(n) {}
   Place(std::string_view n, int32_t i, std::string_view m = {}) : name(n), index(i), member(m) {}
   std::string_view name;
@@ -50,12 +49,26 @@ std::ostream& operator<<(std::ostream& s, const Place& p) {
 constexpr int32_t kMaxListCapacity = 1 << 20;
 
 // Member names of each record, in the order the mapping switches on.
-constexpr std::string_view kGameDataMembers[] = {"gold",           "warLevel",  "isCall",         "gameTimerCrowd",
-                                                 "unitsTimerCrowd", "goldTimerCrowd", "isHelmet2", "combatUnitDatas"};
-constexpr std::string_view kUnitMembers[] = {"uniqId", "uniqLeaderId", "x",          "y",        "z",
-                                             "xw",     "yw",           "zw",         "w",        "warriorType",
-                                             "playerType", "race",     "energy",     "mana",     "isStatic",
-                                             "showIndicator", "firstPosition"};
+constexpr std::string_view kGameDataMembers[] = {"gold",           "warLevel",        "isCall",
+                                                 "gameTimerCrowd", "unitsTimerCrowd", "goldTimerCrowd",
+                                                 "isHelmet2",      "combatUnitDatas"};
+constexpr std::string_view kUnitMembers[] = {"uniqId",
+                                             "uniqLeaderId",
+                                             "x",
+                                             "y",
+                                             "z",
+                                             "xw",
+                                             "yw",
+                                             "zw",
+                                             "w",
+                                             "warriorType",
+                                             "playerType",
+                                             "race",
+                                             "energy",
+                                             "mana",
+                                             "isStatic",
+                                             "showIndicator",
+                                             "firstPosition"};
 constexpr std::string_view kPointMembers[] = {"x", "y", "z"};
 constexpr std::string_view kListMembers[] = {"_items", "_size", "_version"};
 constexpr std::string_view kEnumMembers[] = {"value__"};
@@ -67,24 +80,36 @@ enum class ERecordKind : uint8_t { GameData, Unit, Point, List, Enum, AdsData, M
 
 std::span<const std::string_view> MembersOf(ERecordKind kind) {
   switch (kind) {
-    case ERecordKind::GameData: return kGameDataMembers;
-    case ERecordKind::Unit: return kUnitMembers;
-    case ERecordKind::Point: return kPointMembers;
-    case ERecordKind::List: return kListMembers;
-    case ERecordKind::Enum: return kEnumMembers;
-    case ERecordKind::AdsData: return kAdsDataMembers;
-    case ERecordKind::Map: return kMapMembers;
-    case ERecordKind::Pair: return kPairMembers;
-    case ERecordKind::Count: break;
+    case ERecordKind::GameData:
+      return kGameDataMembers;
+    case ERecordKind::Unit:
+      return kUnitMembers;
+    case ERecordKind::Point:
+      return kPointMembers;
+    case ERecordKind::List:
+      return kListMembers;
+    case ERecordKind::Enum:
+      return kEnumMembers;
+    case ERecordKind::AdsData:
+      return kAdsDataMembers;
+    case ERecordKind::Map:
+      return kMapMembers;
+    case ERecordKind::Pair:
+      return kPairMembers;
+    case ERecordKind::Count:
+      break;
   }
   return {};
 }
 
 const char* KindName(GraphObject::EKind kind) {
   switch (kind) {
-    case GraphObject::EKind::String: return "a text";
-    case GraphObject::EKind::Class: return "an object";
-    case GraphObject::EKind::Array: return "an array";
+    case GraphObject::EKind::String:
+      return "a text";
+    case GraphObject::EKind::Class:
+      return "an object";
+    case GraphObject::EKind::Array:
+      return "an array";
   }
   return "?";
 }
@@ -112,14 +137,30 @@ class Mapper {
     d.warLevel = 0;
     ForEachMember(root, ERecordKind::GameData, [&](int field, const Value& v, std::string_view name) {
       switch (field) {
-        case 0: d.gold = Int32Of(v, name); break;
-        case 1: d.warLevel = Int32Of(v, name); break;
-        case 2: d.isCall = BoolOf(v, name); break;
-        case 3: d.gameTimerCrowd = FloatOf(v, name); break;
-        case 4: d.unitsTimerCrowd = FloatOf(v, name); break;
-        case 5: d.goldTimerCrowd = FloatOf(v, name); break;
-        case 6: d.isHelmet2 = BoolOf(v, name); break;
-        case 7: MapUnitList(v, d.combatUnitDatas); break;
+        case 0:
+          d.gold = Int32Of(v, name);
+          break;
+        case 1:
+          d.warLevel = Int32Of(v, name);
+          break;
+        case 2:
+          d.isCall = BoolOf(v, name);
+          break;
+        case 3:
+          d.gameTimerCrowd = FloatOf(v, name);
+          break;
+        case 4:
+          d.unitsTimerCrowd = FloatOf(v, name);
+          break;
+        case 5:
+          d.goldTimerCrowd = FloatOf(v, name);
+          break;
+        case 6:
+          d.isHelmet2 = BoolOf(v, name);
+          break;
+        case 7:
+          MapUnitList(v, d.combatUnitDatas);
+          break;
       }
     });
     return d;
@@ -147,8 +188,7 @@ class Mapper {
     PathGuard(Mapper& m, const GraphObject& o, size_t referenceOffset, const Place& what) : mMapper(m) {
       const auto index = uint32_t(&o - m.mGraph.objects.data());
       for (const uint32_t open : m.mPath)
-        if (open == index)
-          Fail(referenceOffset, Text(what, " refers back to object ", o.id, ", which contains it"));
+        if (open == index) Fail(referenceOffset, Text(what, " refers back to object ", o.id, ", which contains it"));
       m.mPath.push_back(index);
     }
     ~PathGuard() { mMapper.mPath.pop_back(); }
@@ -194,14 +234,13 @@ class Mapper {
     const GraphObject* o = mGraph.Find(v.objectId);
     if (!o) Fail(v.offset, Text(what, " refers to object ", v.objectId, ", which the file does not hold"));
     if (o->kind != kind)
-      Fail(v.offset, Text(what, " refers to ", KindName(o->kind), " (object ", o->id, " at byte ", o->offset, ") where ",
-                          KindName(kind), " belongs"));
+      Fail(v.offset, Text(what, " refers to ", KindName(o->kind), " (object ", o->id, " at byte ", o->offset,
+                          ") where ", KindName(kind), " belongs"));
     return o;
   }
 
   static void ExpectPrimitive(const Value& v, const Place& what, const char* expected) {
-    if (v.kind != Value::EKind::Primitive)
-      Fail(v.offset, Text(what, " holds a record where ", expected, " belongs"));
+    if (v.kind != Value::EKind::Primitive) Fail(v.offset, Text(what, " holds a record where ", expected, " belongs"));
   }
 
   static int32_t Int32Of(const Value& v, const Place& what) {
@@ -210,18 +249,29 @@ class Mapper {
     int64_t n = 0;
     switch (v.primitive) {
       case EPrimitiveType::Int32:
-      case EPrimitiveType::UInt32: n = v.primitive == EPrimitiveType::Int32 ? int64_t(int32_t(uint32_t(v.bits))) : int64_t(v.bits); break;
-      case EPrimitiveType::Int16: n = int16_t(uint16_t(v.bits)); break;
+      case EPrimitiveType::UInt32:
+        n = v.primitive == EPrimitiveType::Int32 ? int64_t(int32_t(uint32_t(v.bits))) : int64_t(v.bits);
+        break;
+      case EPrimitiveType::Int16:
+        n = int16_t(uint16_t(v.bits));
+        break;
       case EPrimitiveType::UInt16:
-      case EPrimitiveType::Byte: n = int64_t(v.bits); break;
-      case EPrimitiveType::SByte: n = int8_t(uint8_t(v.bits)); break;
-      case EPrimitiveType::Int64: n = int64_t(v.bits); break;
+      case EPrimitiveType::Byte:
+        n = int64_t(v.bits);
+        break;
+      case EPrimitiveType::SByte:
+        n = int8_t(uint8_t(v.bits));
+        break;
+      case EPrimitiveType::Int64:
+        n = int64_t(v.bits);
+        break;
       case EPrimitiveType::UInt64:
         if (v.bits > uint64_t(std::numeric_limits<int64_t>::max())) Fail(v.offset, Text(what, " is out of range"));
         n = int64_t(v.bits);
         break;
       default:
-        Fail(v.offset, Text(what, " holds a ", nrbf::PrimitiveTypeName(v.primitive), " value where a whole number belongs"));
+        Fail(v.offset,
+             Text(what, " holds a ", nrbf::PrimitiveTypeName(v.primitive), " value where a whole number belongs"));
     }
     if (n < std::numeric_limits<int32_t>::min() || n > std::numeric_limits<int32_t>::max())
       Fail(v.offset, Text(what, " is out of range (", n, ")"));
@@ -265,7 +315,9 @@ class Mapper {
     const GraphObject* o = ObjectOf(v, GraphObject::EKind::Class, what);
     PathGuard guard(*this, *o, v.offset, what);
     int32_t n = 0;
-    ForEachMember(*o, ERecordKind::Enum, [&](int, const Value& m, std::string_view name) { n = Int32Of(m, Place(what.name, what.index, name)); });
+    ForEachMember(*o, ERecordKind::Enum, [&](int, const Value& m, std::string_view name) {
+      n = Int32Of(m, Place(what.name, what.index, name));
+    });
     return n;
   }
 
@@ -285,23 +337,57 @@ class Mapper {
     CombatUnitData u;
     ForEachMember(o, ERecordKind::Unit, [&](int field, const Value& v, std::string_view name) {
       switch (field) {
-        case 0: u.uniqId = TextOf(v, name); break;
-        case 1: u.uniqLeaderId = TextOf(v, name); break;
-        case 2: u.x = FloatOf(v, name); break;
-        case 3: u.y = FloatOf(v, name); break;
-        case 4: u.z = FloatOf(v, name); break;
-        case 5: u.xw = FloatOf(v, name); break;
-        case 6: u.yw = FloatOf(v, name); break;
-        case 7: u.zw = FloatOf(v, name); break;
-        case 8: u.w = FloatOf(v, name); break;
-        case 9: u.warriorType = EWarriorType(EnumOf(v, name)); break;
-        case 10: u.playerType = EPlayerType(EnumOf(v, name)); break;
-        case 11: u.race = ERace(EnumOf(v, name)); break;
-        case 12: u.energy = FloatOf(v, name); break;
-        case 13: u.mana = FloatOf(v, name); break;
-        case 14: u.isStatic = BoolOf(v, name); break;
-        case 15: u.showIndicator = BoolOf(v, name); break;
-        case 16: u.firstPosition = PointOf(v, name); break;
+        case 0:
+          u.uniqId = TextOf(v, name);
+          break;
+        case 1:
+          u.uniqLeaderId = TextOf(v, name);
+          break;
+        case 2:
+          u.x = FloatOf(v, name);
+          break;
+        case 3:
+          u.y = FloatOf(v, name);
+          break;
+        case 4:
+          u.z = FloatOf(v, name);
+          break;
+        case 5:
+          u.xw = FloatOf(v, name);
+          break;
+        case 6:
+          u.yw = FloatOf(v, name);
+          break;
+        case 7:
+          u.zw = FloatOf(v, name);
+          break;
+        case 8:
+          u.w = FloatOf(v, name);
+          break;
+        case 9:
+          u.warriorType = EWarriorType(EnumOf(v, name));
+          break;
+        case 10:
+          u.playerType = EPlayerType(EnumOf(v, name));
+          break;
+        case 11:
+          u.race = ERace(EnumOf(v, name));
+          break;
+        case 12:
+          u.energy = FloatOf(v, name);
+          break;
+        case 13:
+          u.mana = FloatOf(v, name);
+          break;
+        case 14:
+          u.isStatic = BoolOf(v, name);
+          break;
+        case 15:
+          u.showIndicator = BoolOf(v, name);
+          break;
+        case 16:
+          u.firstPosition = PointOf(v, name);
+          break;
       }
     });
     return u;

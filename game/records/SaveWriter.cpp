@@ -48,10 +48,14 @@ constexpr auto kBoolean = EPrimitiveType::Boolean;
 constexpr auto kPrimitive = EBinaryType::Primitive;
 
 constexpr MemberDecl kGameDataLayout[] = {
-    {"gold", kPrimitive, kInt32},           {"warLevel", kPrimitive, kInt32},
-    {"isCall", kPrimitive, kBoolean},       {"gameTimerCrowd", kPrimitive, kSingle},
-    {"unitsTimerCrowd", kPrimitive, kSingle}, {"goldTimerCrowd", kPrimitive, kSingle},
-    {"isHelmet2", kPrimitive, kBoolean},    {"combatUnitDatas", EBinaryType::SystemClass, {}, kListClass},
+    {"gold", kPrimitive, kInt32},
+    {"warLevel", kPrimitive, kInt32},
+    {"isCall", kPrimitive, kBoolean},
+    {"gameTimerCrowd", kPrimitive, kSingle},
+    {"unitsTimerCrowd", kPrimitive, kSingle},
+    {"goldTimerCrowd", kPrimitive, kSingle},
+    {"isHelmet2", kPrimitive, kBoolean},
+    {"combatUnitDatas", EBinaryType::SystemClass, {}, kListClass},
 };
 constexpr MemberDecl kListLayout[] = {
     {"_items", EBinaryType::Class, {}, "CombatUnitData[]"},
@@ -78,7 +82,8 @@ constexpr MemberDecl kUnitLayout[] = {
     {"firstPosition", EBinaryType::Class, {}, "FirstPosition"},
 };
 constexpr MemberDecl kEnumLayout[] = {{"value__", kPrimitive, kInt32}};
-constexpr MemberDecl kPointLayout[] = {{"x", kPrimitive, kSingle}, {"y", kPrimitive, kSingle}, {"z", kPrimitive, kSingle}};
+constexpr MemberDecl kPointLayout[] = {
+    {"x", kPrimitive, kSingle}, {"y", kPrimitive, kSingle}, {"z", kPrimitive, kSingle}};
 constexpr MemberDecl kAdsDataLayout[] = {{"dicAds", EBinaryType::SystemClass, {}, kMapClass}};
 constexpr MemberDecl kMapLayout[] = {
     {"Version", kPrimitive, kInt32},
@@ -271,7 +276,9 @@ class GraphWriter {
         Nulls(int64_t(length) - int64_t(list.size()));
         break;
       }
-      case Pending::EKind::Unit: WriteUnit(p.id, *static_cast<const CombatUnitData*>(p.object)); break;
+      case Pending::EKind::Unit:
+        WriteUnit(p.id, *static_cast<const CombatUnitData*>(p.object));
+        break;
       case Pending::EKind::Point: {
         const auto& point = *static_cast<const FirstPosition*>(p.object);
         BeginClass(p.id, "FirstPosition", false, kPointLayout);
@@ -291,7 +298,9 @@ class GraphWriter {
         if (withPairs) Reference(Enqueue(Pending::EKind::PairArray, &map));
         break;
       }
-      case Pending::EKind::Comparer: BeginClass(p.id, kComparerClass, true, {}); break;
+      case Pending::EKind::Comparer:
+        BeginClass(p.id, kComparerClass, true, {});
+        break;
       case Pending::EKind::PairArray: {
         const auto& map = *static_cast<const TextIntMap*>(p.object);
         Code(ERecordType::BinaryArray);

@@ -36,7 +36,8 @@ class TextIntMap {
       return;
     }
     if (mHashSize == 0) mHashSize = HashPrime(0);
-    if (mPairs.size() == size_t(mHashSize)) mHashSize = HashPrime(int32_t(std::min<int64_t>(int64_t(mHashSize) * 2, INT32_MAX)));
+    if (mPairs.size() == size_t(mHashSize))
+      mHashSize = HashPrime(int32_t(std::min<int64_t>(int64_t(mHashSize) * 2, INT32_MAX)));
     mPairs.emplace_back(std::string(key), value);
   }
   size_t size() const { return mPairs.size(); }

@@ -23,7 +23,8 @@ void SnapshotCombatUnits(std::span<const UnitSnapshot> units, RecordList<CombatU
     d.mana = unit.mana;
     d.isStatic = unit.isStatic;
     d.showIndicator = unit.showIndicator;
-    if (unit.firstPosition) d.firstPosition = FirstPosition{unit.firstPosition->x, unit.firstPosition->y, unit.firstPosition->z};
+    if (unit.firstPosition)
+      d.firstPosition = FirstPosition{unit.firstPosition->x, unit.firstPosition->y, unit.firstPosition->z};
     combatUnitDatas.push_back(std::move(d));
   }
 }

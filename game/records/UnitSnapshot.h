@@ -23,8 +23,8 @@ struct UnitSnapshot {
   float energy = 0;
   float mana = 0;
   bool isStatic = false;
-  bool showIndicator = false;               ///< the unit has an indicator whose object still exists
-  std::optional<Vec3> firstPosition;        ///< [world units]
+  bool showIndicator = false;         ///< the unit has an indicator whose object still exists
+  std::optional<Vec3> firstPosition;  ///< [world units]
 };
 
 /// Replaces the entries of `combatUnitDatas` (the list keeps its capacity) with one entry per

@@ -12,8 +12,8 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-constexpr const char* kWarriorTypes[] = {"Player",      "Leader",    "Sword",       "Archer",        "CrowdPlayer",
-                                         "CrowdKing",   "CrowdSword", "CrowdArcher", "CrowdCommander"};
+constexpr const char* kWarriorTypes[] = {"Player",    "Leader",     "Sword",       "Archer",        "CrowdPlayer",
+                                         "CrowdKing", "CrowdSword", "CrowdArcher", "CrowdCommander"};
 constexpr const char* kPlayerTypes[] = {"Friend", "Enemy"};
 constexpr const char* kRaces[] = {"Human", "Orc", "Elf", "Undead"};
 
@@ -133,8 +133,8 @@ int32_t EnumOf(const Json& j, const std::string& where, const char* const (&name
 CombatUnitData UnitOf(const Json& j, const std::string& where) {
   CombatUnitData u;
   Members(j, where,
-          {"uniqId", "uniqLeaderId", "x", "y", "z", "xw", "yw", "zw", "w", "warriorType", "playerType", "race", "energy",
-           "mana", "isStatic", "showIndicator", "firstPosition"},
+          {"uniqId", "uniqLeaderId", "x", "y", "z", "xw", "yw", "zw", "w", "warriorType", "playerType", "race",
+           "energy", "mana", "isStatic", "showIndicator", "firstPosition"},
           [&](const std::string& name, const Json& v, const std::string& at) {
             if (name == "uniqId") u.uniqId = TextOf(v, at);
             if (name == "uniqLeaderId") u.uniqLeaderId = TextOf(v, at);
@@ -165,20 +165,22 @@ CombatUnitData UnitOf(const Json& j, const std::string& where) {
 
 void UnitListOf(const Json& j, const std::string& where, RecordList<CombatUnitData>& list) {
   std::optional<int32_t> capacity, version;
-  Members(j, where, {"capacity", "version", "entries"}, [&](const std::string& name, const Json& v, const std::string& at) {
-    if (name == "capacity") {
-      capacity = IntOf(v, at);
-      if (*capacity < 0) Fail(at, "negative");
-    }
-    if (name == "version") version = IntOf(v, at);
-    if (name == "entries") {
-      if (!v.is_array()) Fail(at, "expected an array");
-      for (size_t i = 0; i < v.size(); ++i) list.push_back(UnitOf(v[i], at + "[" + std::to_string(i) + "]"));
-    }
-  });
+  Members(j, where, {"capacity", "version", "entries"},
+          [&](const std::string& name, const Json& v, const std::string& at) {
+            if (name == "capacity") {
+              capacity = IntOf(v, at);
+              if (*capacity < 0) Fail(at, "negative");
+            }
+            if (name == "version") version = IntOf(v, at);
+            if (name == "entries") {
+              if (!v.is_array()) Fail(at, "expected an array");
+              for (size_t i = 0; i < v.size(); ++i) list.push_back(UnitOf(v[i], at + "[" + std::to_string(i) + "]"));
+            }
+          });
   if (capacity) {
     if (size_t(*capacity) < list.size())
-      Fail(where + ".capacity", std::to_string(*capacity) + " is less than the " + std::to_string(list.size()) + " entries");
+      Fail(where + ".capacity",
+           std::to_string(*capacity) + " is less than the " + std::to_string(list.size()) + " entries");
     list.SetCapacity(*capacity);
   }
   if (version) list.SetVersion(*version);
@@ -188,17 +190,18 @@ void CountersOf(const Json& j, const std::string& where, TextIntMap& map) {
   std::optional<int32_t> version, hashSize;
   const Json* pairs = nullptr;
   std::string pairsAt;
-  Members(j, where, {"version", "hashSize", "pairs"}, [&](const std::string& name, const Json& v, const std::string& at) {
-    if (name == "version") version = IntOf(v, at);
-    if (name == "hashSize") {
-      hashSize = IntOf(v, at);
-      if (*hashSize < 0) Fail(at, "negative");
-    }
-    if (name == "pairs") {
-      pairs = &v;
-      pairsAt = at;
-    }
-  });
+  Members(j, where, {"version", "hashSize", "pairs"},
+          [&](const std::string& name, const Json& v, const std::string& at) {
+            if (name == "version") version = IntOf(v, at);
+            if (name == "hashSize") {
+              hashSize = IntOf(v, at);
+              if (*hashSize < 0) Fail(at, "negative");
+            }
+            if (name == "pairs") {
+              pairs = &v;
+              pairsAt = at;
+            }
+          });
   if (hashSize) map.SetStoredHashSize(*hashSize);
   if (pairs) {
     if (!pairs->is_array()) Fail(pairsAt, "expected an array");
@@ -263,8 +266,8 @@ Result<SaveRecord> SaveFromJson(const nlohmann::ordered_json& json) {
     } else if (*kind == "GameData") {
       GameData& g = record.gameData;
       Members(json, "",
-              {"record", "gold", "warLevel", "isCall", "gameTimerCrowd", "unitsTimerCrowd", "goldTimerCrowd", "isHelmet2",
-               "combatUnitDatas"},
+              {"record", "gold", "warLevel", "isCall", "gameTimerCrowd", "unitsTimerCrowd", "goldTimerCrowd",
+               "isHelmet2", "combatUnitDatas"},
               [&](const std::string& name, const Json& v, const std::string& at) {
                 if (name == "gold") g.gold = IntOf(v, at);
                 if (name == "warLevel") g.warLevel = IntOf(v, at);

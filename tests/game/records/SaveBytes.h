@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <string_view>
-#include <optional>
 #include <vector>
 
 #include "game/records/GameData.h"
@@ -75,10 +75,10 @@ struct Bytes {
 };
 
 // Record codes.
-inline constexpr int kClassWithId = 1, kSystemClassWithMembers = 2, kClassWithMembers = 3, kSystemClass = 4,
-                     kClass = 5, kString = 6, kBinaryArray = 7, kPrimitiveTyped = 8, kReference = 9, kNull = 10,
-                     kEnd = 11, kLibrary = 12, kNull256 = 13, kNullMany = 14, kArrayPrimitive = 15,
-                     kArrayObject = 16, kArrayString = 17;
+inline constexpr int kClassWithId = 1, kSystemClassWithMembers = 2, kClassWithMembers = 3, kSystemClass = 4, kClass = 5,
+                     kString = 6, kBinaryArray = 7, kPrimitiveTyped = 8, kReference = 9, kNull = 10, kEnd = 11,
+                     kLibrary = 12, kNull256 = 13, kNullMany = 14, kArrayPrimitive = 15, kArrayObject = 16,
+                     kArrayString = 17;
 // Binary types and primitive types.
 inline constexpr int btPrimitive = 0, btString = 1, btObject = 2, btSystemClass = 3, btClass = 4, btObjectArray = 5,
                      btStringArray = 6, btPrimitiveArray = 7;
@@ -87,7 +87,8 @@ inline constexpr int ptBoolean = 1, ptByte = 2, ptChar = 3, ptDecimal = 5, ptDou
 
 /// The 17 header bytes of every file.
 inline Bytes Header() {
-  return Bytes().hex({0x00, 0x01, 0x00, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00});
+  return Bytes().hex(
+      {0x00, 0x01, 0x00, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00});
 }
 
 inline Bytes Library(int32_t id = 2, std::string_view name = kL1) { return Bytes().u8(kLibrary).i32(id).str(name); }
@@ -96,9 +97,9 @@ inline Bytes Library(int32_t id = 2, std::string_view name = kL1) { return Bytes
 struct Member {
   std::string name;
   int type;
-  int primitive = 0;          // Primitive, PrimitiveArray
+  int primitive = 0;           // Primitive, PrimitiveArray
   std::string className = {};  // SystemClass, Class
-  int32_t library = 2;        // Class
+  int32_t library = 2;         // Class
 };
 
 /// A full class record head: code 5 (with `library`) or code 4 (library < 0).
@@ -124,10 +125,14 @@ inline Bytes End() { return Bytes().u8(kEnd); }
 
 // The layouts of the game record file.
 inline const std::vector<Member> kGameDataMembers = {
-    {"gold", btPrimitive, ptInt32},           {"warLevel", btPrimitive, ptInt32},
-    {"isCall", btPrimitive, ptBoolean},       {"gameTimerCrowd", btPrimitive, ptSingle},
-    {"unitsTimerCrowd", btPrimitive, ptSingle}, {"goldTimerCrowd", btPrimitive, ptSingle},
-    {"isHelmet2", btPrimitive, ptBoolean},    {"combatUnitDatas", btSystemClass, 0, kT1},
+    {"gold", btPrimitive, ptInt32},
+    {"warLevel", btPrimitive, ptInt32},
+    {"isCall", btPrimitive, ptBoolean},
+    {"gameTimerCrowd", btPrimitive, ptSingle},
+    {"unitsTimerCrowd", btPrimitive, ptSingle},
+    {"goldTimerCrowd", btPrimitive, ptSingle},
+    {"isHelmet2", btPrimitive, ptBoolean},
+    {"combatUnitDatas", btSystemClass, 0, kT1},
 };
 inline const std::vector<Member> kListMembers = {
     {"_items", btClass, 0, "CombatUnitData[]"}, {"_size", btPrimitive, ptInt32}, {"_version", btPrimitive, ptInt32}};
@@ -156,7 +161,14 @@ inline const std::vector<Member> kPointMembers = {
 
 /// The GameData record head (id 1) followed by its seven primitive members.
 inline Bytes GameDataHead(int32_t gold, int32_t warLevel, bool isCall, float t1, float t2, float t3, bool helmet) {
-  return ClassHead(1, "GameData", kGameDataMembers).i32(gold).i32(warLevel).u8(isCall).f32(t1).f32(t2).f32(t3).u8(helmet);
+  return ClassHead(1, "GameData", kGameDataMembers)
+      .i32(gold)
+      .i32(warLevel)
+      .u8(isCall)
+      .f32(t1)
+      .f32(t2)
+      .f32(t3)
+      .u8(helmet);
 }
 
 /// The unit array's head: single, rank 1, `length` elements of class CombatUnitData.
@@ -171,7 +183,6 @@ inline const std::vector<Member> kMapMembers = {{"Version", btPrimitive, ptInt32
                                                 {"HashSize", btPrimitive, ptInt32},
                                                 {"KeyValuePairs", btSystemClass, 0, kT5}};
 inline const std::vector<Member> kPairMembers = {{"key", btString}, {"value", btPrimitive, ptInt32}};
-
 
 // A village of five units, as a record and as the bytes it is stored in.
 
@@ -206,7 +217,9 @@ inline Bytes UnitTail(EWarriorType role) {
   return Bytes().f32(100).f32(40).u8(role == EWarriorType::CrowdKing).u8(role == EWarriorType::CrowdPlayer);
 }
 
-inline Bytes EnumFull(int32_t id, std::string_view name, int32_t value) { return ClassHead(id, name, kEnumMembers).i32(value); }
+inline Bytes EnumFull(int32_t id, std::string_view name, int32_t value) {
+  return ClassHead(id, name, kEnumMembers).i32(value);
+}
 inline Bytes EnumAgain(int32_t id, int32_t metadataId, int32_t value) { return ClassWithId(id, metadataId).i32(value); }
 
 inline GameData VillageOfFive() {
@@ -220,12 +233,15 @@ inline GameData VillageOfFive() {
   g.isHelmet2 = true;
   using W = EWarriorType;
   g.combatUnitDatas.push_back(Unit("king", {}, W::CrowdKing, EPlayerType::Friend, ERace::Elf));
-  g.combatUnitDatas.push_back(Unit("lead", {}, W::CrowdPlayer, EPlayerType::Friend, ERace::Elf, FirstPosition{1, 2, 3}));
+  g.combatUnitDatas.push_back(
+      Unit("lead", {}, W::CrowdPlayer, EPlayerType::Friend, ERace::Elf, FirstPosition{1, 2, 3}));
   // A follower written after its leader refers to the leader's text...
-  g.combatUnitDatas.push_back(Unit("f1", "lead", W::CrowdSword, EPlayerType::Friend, ERace::Human, FirstPosition{4, 5, 6}));
+  g.combatUnitDatas.push_back(
+      Unit("f1", "lead", W::CrowdSword, EPlayerType::Friend, ERace::Human, FirstPosition{4, 5, 6}));
   // ...and a leader written after its follower refers back to the follower's text.
   g.combatUnitDatas.push_back(Unit("f2", "boss", W::CrowdArcher, EPlayerType::Enemy, ERace::Undead));
-  g.combatUnitDatas.push_back(Unit("boss", {}, W::CrowdSword, EPlayerType::Enemy, ERace::Undead, FirstPosition{7, 8, 9}));
+  g.combatUnitDatas.push_back(
+      Unit("boss", {}, W::CrowdSword, EPlayerType::Enemy, ERace::Undead, FirstPosition{7, 8, 9}));
   return g;
 }
 
@@ -276,6 +292,8 @@ inline Bytes TwoCountersBytes() {
   return e;
 }
 
-inline std::vector<uint8_t> Cut(const std::vector<uint8_t>& bytes, size_t n) { return {bytes.begin(), bytes.begin() + long(n)}; }
+inline std::vector<uint8_t> Cut(const std::vector<uint8_t>& bytes, size_t n) {
+  return {bytes.begin(), bytes.begin() + long(n)};
+}
 
 }  // namespace hf::test

@@ -15,7 +15,8 @@ TEST(SaveCorpus, EveryKnownInputBehaves) {
   for (const char* folder : {"fixtures", "fuzz/corpus", "fuzz/crashes"}) {
     if (!fs::exists(root / folder)) continue;
     for (const auto& entry : fs::directory_iterator(root / folder)) {
-      if (!entry.is_regular_file() || entry.path().extension() == ".py" || entry.path().filename() == "README.md") continue;
+      if (!entry.is_regular_file() || entry.path().extension() == ".py" || entry.path().filename() == "README.md")
+        continue;
       Result<std::vector<uint8_t>> bytes = ReadWholeFile(entry.path());
       ASSERT_TRUE(bytes.ok()) << bytes.error();
       EXPECT_EQ(test::CheckSaveBytes(bytes.value().data(), bytes.value().size()), "") << entry.path();

@@ -1,6 +1,5 @@
 // The save files in the data folder: names, missing files, crash-safe writes, unreadable files.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <filesystem>
@@ -22,8 +21,8 @@ namespace {
 class SaveFilesTest : public testing::Test {
  protected:
   void SetUp() override {
-    mDir = fs::temp_directory_path() /
-           ("hornfall-saves-" + std::to_string(::getpid()) + "-" + testing::UnitTest::GetInstance()->current_test_info()->name());
+    mDir = fs::temp_directory_path() / ("hornfall-saves-" + std::to_string(::getpid()) + "-" +
+                                        testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(mDir);
     fs::create_directories(mDir);
     AppPaths::SetDataDirOverride(mDir);
@@ -149,7 +148,13 @@ TEST_F(SaveFilesTest, KeptAsideNamesNeverCollide) {
 }
 
 TEST_F(SaveFilesTest, StoredRecordWithoutItsListLoadsEmpty) {
-  Put("zebv1.dat", Bytes().raw(Header()).raw(Library()).raw(ClassHead(1, "GameData", {{"gold", btPrimitive, ptInt32}})).i32(12).raw(End()).b);
+  Put("zebv1.dat", Bytes()
+                       .raw(Header())
+                       .raw(Library())
+                       .raw(ClassHead(1, "GameData", {{"gold", btPrimitive, ptInt32}}))
+                       .i32(12)
+                       .raw(End())
+                       .b);
   GameData g;
   EXPECT_EQ(SaveFiles::Load(g).outcome, SaveFiles::ELoadOutcome::Loaded);
   EXPECT_EQ(g.gold, 12);

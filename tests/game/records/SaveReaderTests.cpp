@@ -72,8 +72,8 @@ std::string ReadError(const std::vector<uint8_t>& bytes) {
 /// its id text 6, its enumerations -7 to -9, its first position 10.
 struct OneUnitFile {
   std::vector<Member> members = kGameDataMembers;
-  std::vector<Bytes> values = {Bytes().i32(250), Bytes().i32(4),   Bytes().u8(1),  Bytes().f32(1),
-                               Bytes().f32(2),   Bytes().f32(3),   Bytes().u8(0),  Ref(3)};
+  std::vector<Bytes> values = {Bytes().i32(250), Bytes().i32(4), Bytes().u8(1), Bytes().f32(1),
+                               Bytes().f32(2),   Bytes().f32(3), Bytes().u8(0), Ref(3)};
   Bytes moreRecords;
 
   OneUnitFile& Insert(size_t at, Member member, Bytes value) {
@@ -104,7 +104,8 @@ struct OneUnitFile {
     g.gameTimerCrowd = 1;
     g.unitsTimerCrowd = 2;
     g.goldTimerCrowd = 3;
-    g.combatUnitDatas.push_back(Unit("u1", {}, EWarriorType::CrowdSword, EPlayerType::Friend, ERace::Elf, FirstPosition{1, 2, 3}));
+    g.combatUnitDatas.push_back(
+        Unit("u1", {}, EWarriorType::CrowdSword, EPlayerType::Friend, ERace::Elf, FirstPosition{1, 2, 3}));
     return g;
   }
 };
@@ -192,13 +193,18 @@ TEST(SaveReader, SkipsMembersItDoesNotKnow) {
       {"a Decimal", 8, {"money", btPrimitive, ptDecimal}, Bytes().str("12.50"), {}},
       {"a text", 3, {"playerName", btString}, String(20, "Ayla"), {}},
       {"an absent text", 5, {"note", btString}, Null(), {}},
-      {"a nested object of the game's library", 8, {"extra", btClass, 0, "Extra"},
+      {"a nested object of the game's library",
+       8,
+       {"extra", btClass, 0, "Extra"},
        ClassHead(-30, "Extra", {{"a", btPrimitive, ptInt32}, {"b", btString}, {"c", btClass, 0, "EWarriorType"}})
            .i32(1)
            .raw(String(22, "x"))
            .raw(EnumFull(-31, "EWarriorType", 3)),
        {}},
-      {"a referenced object described without member types", 1, {"stats", btObject}, Ref(40),
+      {"a referenced object described without member types",
+       1,
+       {"stats", btObject},
+       Ref(40),
        Bytes()
            .u8(kClassWithMembers)
            .i32(40)
@@ -210,15 +216,45 @@ TEST(SaveReader, SkipsMembersItDoesNotKnow) {
            .hex({kPrimitiveTyped, ptInt32})
            .i32(17)
            .raw(String(41, "s"))},
-      {"a platform object without member types", 1, {"clock", btSystemClass, 0, "System.Clock"}, Ref(42),
-       Bytes().u8(kSystemClassWithMembers).i32(42).str("System.Clock").i32(1).str("ticks").hex({kPrimitiveTyped, ptDateTime}).i64(7)},
-      {"an array of Int32", 7, {"scores", btPrimitiveArray, ptInt32}, Ref(43),
+      {"a platform object without member types",
+       1,
+       {"clock", btSystemClass, 0, "System.Clock"},
+       Ref(42),
+       Bytes()
+           .u8(kSystemClassWithMembers)
+           .i32(42)
+           .str("System.Clock")
+           .i32(1)
+           .str("ticks")
+           .hex({kPrimitiveTyped, ptDateTime})
+           .i64(7)},
+      {"an array of Int32",
+       7,
+       {"scores", btPrimitiveArray, ptInt32},
+       Ref(43),
        Bytes().u8(kArrayPrimitive).i32(43).i32(3).u8(ptInt32).i32(1).i32(2).i32(3)},
-      {"an array of Chars", 7, {"letters", btPrimitiveArray, ptChar}, Ref(44),
+      {"an array of Chars",
+       7,
+       {"letters", btPrimitiveArray, ptChar},
+       Ref(44),
        Bytes().u8(kArrayPrimitive).i32(44).i32(3).u8(ptChar).hex({'a', 0xE2, 0x82, 0xAC, 0xF0, 0x9F, 0x98, 0x80})},
-      {"an array of texts with absent runs", 6, {"names", btStringArray}, Ref(45),
-       Bytes().u8(kArrayString).i32(45).i32(6).raw(String(46, "a")).raw(Null()).raw(Ref(6)).hex({kNull256, 2}).raw(Ref(46))},
-      {"an array of objects", 2, {"bag", btObjectArray}, Ref(47),
+      {"an array of texts with absent runs",
+       6,
+       {"names", btStringArray},
+       Ref(45),
+       Bytes()
+           .u8(kArrayString)
+           .i32(45)
+           .i32(6)
+           .raw(String(46, "a"))
+           .raw(Null())
+           .raw(Ref(6))
+           .hex({kNull256, 2})
+           .raw(Ref(46))},
+      {"an array of objects",
+       2,
+       {"bag", btObjectArray},
+       Ref(47),
        Bytes()
            .u8(kArrayObject)
            .i32(47)
@@ -228,9 +264,29 @@ TEST(SaveReader, SkipsMembersItDoesNotKnow) {
            .u8(kNullMany)
            .i32(297)
            .raw(Ref(47))},  // a cycle, harmless in data the game does not read
-      {"a rectangular array of Doubles", 0, {"grid", btObject}, Ref(49),
-       Bytes().u8(kBinaryArray).i32(49).u8(2).i32(2).i32(2).i32(3).u8(btPrimitive).u8(ptDouble).i64(0).i64(1).i64(2).i64(3).i64(4).i64(5)},
-      {"a jagged array with lower bounds", 0, {"rows", btObject}, Ref(50),
+      {"a rectangular array of Doubles",
+       0,
+       {"grid", btObject},
+       Ref(49),
+       Bytes()
+           .u8(kBinaryArray)
+           .i32(49)
+           .u8(2)
+           .i32(2)
+           .i32(2)
+           .i32(3)
+           .u8(btPrimitive)
+           .u8(ptDouble)
+           .i64(0)
+           .i64(1)
+           .i64(2)
+           .i64(3)
+           .i64(4)
+           .i64(5)},
+      {"a jagged array with lower bounds",
+       0,
+       {"rows", btObject},
+       Ref(50),
        Bytes()
            .u8(kBinaryArray)
            .i32(50)
@@ -243,8 +299,13 @@ TEST(SaveReader, SkipsMembersItDoesNotKnow) {
            .raw(Bytes().u8(kArrayPrimitive).i32(51).i32(2).u8(ptByte).hex({7, 8}))
            .raw(Null())
            .raw(Ref(51))},
-      {"an object of another library, its library record in place", 8, {"other", btObject},
-       Library(60, "Other, Version=1.0.0.0").raw(ClassHead(61, "Other.Thing", {{"v", btPrimitive, ptUInt64}}, 60)).i64(9), {}},
+      {"an object of another library, its library record in place",
+       8,
+       {"other", btObject},
+       Library(60, "Other, Version=1.0.0.0")
+           .raw(ClassHead(61, "Other.Thing", {{"v", btPrimitive, ptUInt64}}, 60))
+           .i64(9),
+       {}},
       {"an absent object", 8, {"nothing", btClass, 0, "Extra"}, Null(), {}},
   };
   for (const Case& c : cases) {
@@ -329,7 +390,9 @@ TEST(SaveReader, OtherWritersForms) {
   Bytes a;
   a.raw(Header()).raw(Library()).raw(ClassHead(1, "AdsData", kAdsDataMembers)).raw(Ref(3));
   a.raw(ClassHead(3, kT2, {kMapMembers[3], kMapMembers[2], {"Comparer", btObject}}, -1)).raw(Ref(5)).i32(7).raw(Ref(4));
-  a.raw(ClassHead(4, "System.Collections.Generic.GenericEqualityComparer`1[[System.String]]", {{"seed", btPrimitive, ptInt32}}, -1)).i32(1);
+  a.raw(ClassHead(4, "System.Collections.Generic.GenericEqualityComparer`1[[System.String]]",
+                  {{"seed", btPrimitive, ptInt32}}, -1))
+      .i32(1);
   a.u8(kBinaryArray).i32(5).u8(0).i32(1).i32(1).u8(btSystemClass).str(kT4);
   a.raw(ClassHead(-6, kT4, {{"value", btPrimitive, ptInt32}, {"key", btString}}, -1)).i32(4).raw(String(7, "first"));
   a.raw(End());
@@ -371,57 +434,128 @@ TEST(SaveReader, DamagedAndHostileFilesAreErrors) {
       {"empty", {}, "at byte 0: the file is empty"},
       {"not a save", Bytes().str("hello, world").b, "not a save file"},
       {"another format version", patched(9, {2}), "format version 2.0"},
-      {"an unknown record kind", patched(listAt, {0x42}), "at byte " + std::to_string(listAt) + ": unknown record kind 66"},
+      {"an unknown record kind", patched(listAt, {0x42}),
+       "at byte " + std::to_string(listAt) + ": unknown record kind 66"},
       {"a remote call record", patched(listAt, {21}), "remote call"},
       {"a second header", patched(listAt, {0}), "SerializationHeaderRecord record cannot stand"},
       {"a null between objects", patched(listAt, {kNull}), "ObjectNull record cannot stand between objects"},
       {"the list's size beyond its array", patched(arrayAt - 8, {9}), "_size 9 exceeds its array's length 8"},
       {"a negative list size", patched(arrayAt - 8, {0xFF, 0xFF, 0xFF, 0xFF}), "_size is negative"},
-      {"a text longer than the file", file(root().raw(Ref(3)).raw(String(3, "abc")).hex({kString, 9, 0, 0, 0, 0xFF, 0xFF, 0x03})),
+      {"a text longer than the file",
+       file(root().raw(Ref(3)).raw(String(3, "abc")).hex({kString, 9, 0, 0, 0, 0xFF, 0xFF, 0x03})),
        "runs past the end of the file"},
       {"a length prefix of six bytes", file(Bytes().u8(kString).i32(3).hex({0x80, 0x80, 0x80, 0x80, 0x80, 0x01})),
        "takes more than 5 bytes"},
-      {"a member count beyond the file", file(Bytes().u8(kClass).i32(1).str("GameData").i32(0x7FFFFFF0)), "member count"},
+      {"a member count beyond the file", file(Bytes().u8(kClass).i32(1).str("GameData").i32(0x7FFFFFF0)),
+       "member count"},
       {"a reference to no object", file(root().raw(Ref(77))), "reference to object 77, which the file does not hold"},
       {"the root missing", file(String(5, "x")), "root object 1, which the file does not hold"},
       {"the root of another class", file(ClassHead(1, "Other", {})), "the root object is a Other"},
-      {"the same id twice", file(root().raw(Ref(3)).raw(String(3, "a")).raw(String(3, "b"))), "object id 3 is used twice"},
+      {"the same id twice", file(root().raw(Ref(3)).raw(String(3, "a")).raw(String(3, "b"))),
+       "object id 3 is used twice"},
       {"a class by id without its description", file(ClassWithId(1, 99)), "class layout 99 is not described"},
       {"an unknown library", file(ClassHead(1, "GameData", {}, 9)), "library 9 has no library record"},
-      {"a text where the list belongs", file(root().raw(Ref(3)).raw(String(3, "list"))), "combatUnitDatas refers to a text"},
-      {"gold as a text", file(ClassHead(1, "GameData", {{"gold", btString}}).raw(String(3, "lots"))), "gold holds a record where a whole number belongs"},
-      {"gold as a Boolean", file(ClassHead(1, "GameData", {{"gold", btPrimitive, ptBoolean}}).u8(1)), "Boolean value where a whole number"},
-      {"gold out of range", file(ClassHead(1, "GameData", {{"gold", btPrimitive, ptInt64}}).i64(int64_t(1) << 40)), "gold is out of range"},
-      {"an unknown primitive type", file(ClassHead(1, "GameData", {{"gold", btPrimitive, 4}})), "unknown primitive type 4"},
+      {"a text where the list belongs", file(root().raw(Ref(3)).raw(String(3, "list"))),
+       "combatUnitDatas refers to a text"},
+      {"gold as a text", file(ClassHead(1, "GameData", {{"gold", btString}}).raw(String(3, "lots"))),
+       "gold holds a record where a whole number belongs"},
+      {"gold as a Boolean", file(ClassHead(1, "GameData", {{"gold", btPrimitive, ptBoolean}}).u8(1)),
+       "Boolean value where a whole number"},
+      {"gold out of range", file(ClassHead(1, "GameData", {{"gold", btPrimitive, ptInt64}}).i64(int64_t(1) << 40)),
+       "gold is out of range"},
+      {"an unknown primitive type", file(ClassHead(1, "GameData", {{"gold", btPrimitive, 4}})),
+       "unknown primitive type 4"},
       {"an unknown binary type", file(ClassHead(1, "GameData", {{"gold", 9}})), "unknown binary type 9"},
-      {"a null run outside an array", file(ClassHead(1, "GameData", {{"gold", btObject}}).hex({kNull256, 2})), "outside an array"},
+      {"a null run outside an array", file(ClassHead(1, "GameData", {{"gold", btObject}}).hex({kNull256, 2})),
+       "outside an array"},
       {"a null run past the array's end",
-       file(root().raw(Ref(3)).raw(ClassHead(3, kT1, kListMembers, -1)).raw(Ref(4)).i32(0).i32(0).raw(UnitArrayHead(4, 4)).hex({kNull256, 5})),
+       file(root()
+                .raw(Ref(3))
+                .raw(ClassHead(3, kT1, kListMembers, -1))
+                .raw(Ref(4))
+                .i32(0)
+                .i32(0)
+                .raw(UnitArrayHead(4, 4))
+                .hex({kNull256, 5})),
        "a run of 5 absent elements passes the end of the array (4 left)"},
-      {"an array of 2^31 elements", file(Bytes().u8(kBinaryArray).i32(1).u8(2).i32(2).i32(0x10000).i32(0x10000)), "more than 2^31 elements"},
+      {"an array of 2^31 elements", file(Bytes().u8(kBinaryArray).i32(1).u8(2).i32(2).i32(0x10000).i32(0x10000)),
+       "more than 2^31 elements"},
       {"a huge list array",
-       file(root().raw(Ref(3)).raw(ClassHead(3, kT1, kListMembers, -1)).raw(Ref(4)).i32(0).i32(0).raw(UnitArrayHead(4, 0x7FFFFFFF)).u8(kNullMany).i32(0x7FFFFFFF)),
+       file(root()
+                .raw(Ref(3))
+                .raw(ClassHead(3, kT1, kListMembers, -1))
+                .raw(Ref(4))
+                .i32(0)
+                .i32(0)
+                .raw(UnitArrayHead(4, 0x7FFFFFFF))
+                .u8(kNullMany)
+                .i32(0x7FFFFFFF)),
        "beyond any village"},
-      {"a primitive array too long for the file", file(Bytes().u8(kArrayPrimitive).i32(1).i32(1000).u8(ptInt64)), "runs past the end of the file"},
+      {"a primitive array too long for the file", file(Bytes().u8(kArrayPrimitive).i32(1).i32(1000).u8(ptInt64)),
+       "runs past the end of the file"},
       {"a first position that is its own unit",
-       file(root().raw(Ref(3)).raw(ClassHead(3, kT1, kListMembers, -1)).raw(Ref(4)).i32(1).i32(1).raw(UnitArrayHead(4, 1)).raw(Ref(5))
-                .raw(ClassHead(5, "CombatUnitData", {kUnitMembers[16]})).raw(Ref(5))),
+       file(root()
+                .raw(Ref(3))
+                .raw(ClassHead(3, kT1, kListMembers, -1))
+                .raw(Ref(4))
+                .i32(1)
+                .i32(1)
+                .raw(UnitArrayHead(4, 1))
+                .raw(Ref(5))
+                .raw(ClassHead(5, "CombatUnitData", {kUnitMembers[16]}))
+                .raw(Ref(5))),
        "firstPosition refers back to object 5, which contains it"},
       {"a list whose array is the list",
-       file(root().raw(Ref(3)).raw(ClassHead(3, kT1, {{"_items", btObject}, {"_size", btPrimitive, ptInt32}}, -1)).raw(Ref(3)).i32(0)),
+       file(root()
+                .raw(Ref(3))
+                .raw(ClassHead(3, kT1, {{"_items", btObject}, {"_size", btPrimitive, ptInt32}}, -1))
+                .raw(Ref(3))
+                .i32(0)),
        "_items refers to an object"},
       {"a counter pair without key",
-       Bytes().raw(Header()).raw(Library()).raw(ClassHead(1, "AdsData", kAdsDataMembers)).raw(Ref(3))
-           .raw(ClassHead(3, kT2, {kMapMembers[3]}, -1)).raw(Ref(4))
-           .u8(kBinaryArray).i32(4).u8(0).i32(1).i32(1).u8(btSystemClass).str(kT4)
-           .raw(ClassHead(-5, kT4, kPairMembers, -1)).raw(Null()).i32(1).raw(End()).b,
+       Bytes()
+           .raw(Header())
+           .raw(Library())
+           .raw(ClassHead(1, "AdsData", kAdsDataMembers))
+           .raw(Ref(3))
+           .raw(ClassHead(3, kT2, {kMapMembers[3]}, -1))
+           .raw(Ref(4))
+           .u8(kBinaryArray)
+           .i32(4)
+           .u8(0)
+           .i32(1)
+           .i32(1)
+           .u8(btSystemClass)
+           .str(kT4)
+           .raw(ClassHead(-5, kT4, kPairMembers, -1))
+           .raw(Null())
+           .i32(1)
+           .raw(End())
+           .b,
        "counter pair 0 has no key"},
       {"a counter key twice",
-       Bytes().raw(Header()).raw(Library()).raw(ClassHead(1, "AdsData", kAdsDataMembers)).raw(Ref(3))
-           .raw(ClassHead(3, kT2, {kMapMembers[3]}, -1)).raw(Ref(4))
-           .u8(kBinaryArray).i32(4).u8(0).i32(1).i32(2).u8(btSystemClass).str(kT4)
-           .raw(ClassHead(-5, kT4, kPairMembers, -1)).raw(String(6, "first")).i32(1)
-           .raw(ClassWithId(-7, -5)).raw(Ref(6)).i32(2).raw(End()).b,
+       Bytes()
+           .raw(Header())
+           .raw(Library())
+           .raw(ClassHead(1, "AdsData", kAdsDataMembers))
+           .raw(Ref(3))
+           .raw(ClassHead(3, kT2, {kMapMembers[3]}, -1))
+           .raw(Ref(4))
+           .u8(kBinaryArray)
+           .i32(4)
+           .u8(0)
+           .i32(1)
+           .i32(2)
+           .u8(btSystemClass)
+           .str(kT4)
+           .raw(ClassHead(-5, kT4, kPairMembers, -1))
+           .raw(String(6, "first"))
+           .i32(1)
+           .raw(ClassWithId(-7, -5))
+           .raw(Ref(6))
+           .i32(2)
+           .raw(End())
+           .b,
        "the key \"first\" appears twice"},
   };
   for (const Case& c : cases) {
@@ -478,7 +612,9 @@ TEST(SaveReader, Fixtures) {
     Result<SaveRecord> r = ReadSave(bytes);
     ASSERT_TRUE(r.ok()) << name << ": " << r.error();
     const SaveRecord& record = r.value();
-    EXPECT_EQ(record.kind == SaveRecord::EKind::GameData ? WriteSave(record.gameData) : WriteSave(record.adsData), bytes) << name;
+    EXPECT_EQ(record.kind == SaveRecord::EKind::GameData ? WriteSave(record.gameData) : WriteSave(record.adsData),
+              bytes)
+        << name;
   }
   Result<GameData> village = ReadGameData(Fixture("village-of-five.dat"));
   ASSERT_TRUE(village.ok());

@@ -1,6 +1,5 @@
 // hornfall-save on the fixtures: check, dump, and build back from the dump.
 #include <gtest/gtest.h>
-
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -101,11 +100,12 @@ TEST(SaveTool, DumpShowsEveryMemberInOrder) {
   const ToolRun dump = Tool("dump " + Fixture("village-of-five.dat"));
   ASSERT_EQ(dump.status, 0) << dump.out;
   size_t at = 0;
-  for (const char* member : {"\"record\": \"GameData\"", "\"gold\": 420", "\"warLevel\": 3", "\"isCall\": true",
-                             "\"gameTimerCrowd\": 42.5", "\"unitsTimerCrowd\"", "\"goldTimerCrowd\": 2.5", "\"isHelmet2\": false",
-                             "\"capacity\": 8", "\"version\": 5", "\"uniqId\": \"K1\"", "\"uniqLeaderId\": null",
-                             "\"warriorType\": \"CrowdKing\"", "\"playerType\": \"Friend\"", "\"race\": \"Elf\"",
-                             "\"energy\": 500.0", "\"isStatic\": true", "\"firstPosition\": null", "\"yw\": 0.38268343"}) {
+  for (const char* member :
+       {"\"record\": \"GameData\"", "\"gold\": 420", "\"warLevel\": 3", "\"isCall\": true", "\"gameTimerCrowd\": 42.5",
+        "\"unitsTimerCrowd\"", "\"goldTimerCrowd\": 2.5", "\"isHelmet2\": false", "\"capacity\": 8", "\"version\": 5",
+        "\"uniqId\": \"K1\"", "\"uniqLeaderId\": null", "\"warriorType\": \"CrowdKing\"", "\"playerType\": \"Friend\"",
+        "\"race\": \"Elf\"", "\"energy\": 500.0", "\"isStatic\": true", "\"firstPosition\": null",
+        "\"yw\": 0.38268343"}) {
     const size_t found = dump.out.find(member, at);
     ASSERT_NE(found, std::string::npos) << member << " after byte " << at << " in\n" << dump.out;
     at = found;
@@ -125,7 +125,8 @@ TEST(SaveTool, BuildRefusesBadDocuments) {
       {R"({"record": "GameData", "combatUnitDatas": {"entries": [{"race": "Dwarf"}]}})",
        "combatUnitDatas.entries[0].race: unknown name \"Dwarf\""},
       {R"({"record": "GameData", "combatUnitDatas": {"capacity": 0, "entries": [{}]}})", "is less than the 1 entries"},
-      {R"({"record": "AdsData", "dicAds": {"pairs": [{"key": "a", "value": 1}, {"key": "a", "value": 2}]}})", "appears twice"},
+      {R"({"record": "AdsData", "dicAds": {"pairs": [{"key": "a", "value": 1}, {"key": "a", "value": 2}]}})",
+       "appears twice"},
   };
   const fs::path json = TempFile("bad.json");
   const fs::path out = TempFile("bad.dat");
@@ -137,7 +138,8 @@ TEST(SaveTool, BuildRefusesBadDocuments) {
     EXPECT_FALSE(fs::exists(out)) << c.json;
   }
   // A short document takes the new-game defaults for what it leaves out.
-  std::ofstream(json) << R"({"record": "GameData", "gold": 7, "combatUnitDatas": {"entries": [{"uniqId": "a", "race": 2}]}})";
+  std::ofstream(json)
+      << R"({"record": "GameData", "gold": 7, "combatUnitDatas": {"entries": [{"uniqId": "a", "race": 2}]}})";
   ASSERT_EQ(Tool("build '" + json.string() + "' '" + out.string() + "'").status, 0);
   const ToolRun dump = Tool("dump '" + out.string() + "'");
   EXPECT_NE(dump.out.find("\"warLevel\": 1"), std::string::npos) << dump.out;

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <sstream>
 
-#include "game/records/SaveWriter.h"
 #include "game/records/SaveBytes.h"
+#include "game/records/SaveWriter.h"
 
 using namespace hf;
 using namespace hf::test;
@@ -29,7 +29,8 @@ void ExpectBytes(const std::vector<uint8_t>& actual, const Bytes& expected) {
 }  // namespace
 
 TEST(SaveWriter, EveryFileStartsWithTheSameHeader) {
-  const uint8_t header[17] = {0x00, 0x01, 0x00, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
+  const uint8_t header[17] = {0x00, 0x01, 0x00, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF,
+                              0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
   for (const std::vector<uint8_t>& file : {WriteSave(GameData()), WriteSave(AdsData())}) {
     ASSERT_GE(file.size(), 17u);
     EXPECT_EQ(std::vector<uint8_t>(file.begin(), file.begin() + 17), std::vector<uint8_t>(header, header + 17));
@@ -70,7 +71,8 @@ TEST(SaveWriter, AbsentTailIsOneNullRecordPerRun) {
   };
   for (const Case& c : cases) {
     GameData g;
-    for (int i = 0; i < c.units; ++i) g.combatUnitDatas.push_back(Unit("u", {}, EWarriorType::CrowdSword, EPlayerType::Enemy, ERace::Undead));
+    for (int i = 0; i < c.units; ++i)
+      g.combatUnitDatas.push_back(Unit("u", {}, EWarriorType::CrowdSword, EPlayerType::Enemy, ERace::Undead));
     if (c.units == 0) {
       for (int i = 0; i < 3; ++i) g.combatUnitDatas.push_back(CombatUnitData());
       g.combatUnitDatas.clear();  // emptying keeps the capacity

@@ -14,7 +14,9 @@ std::string CheckSaveBytes(const uint8_t* data, size_t size) {
     if (read.error().rfind("at byte ", 0) != 0) return "error without an offset: " + read.error();
     return {};
   }
-  auto write = [](const SaveRecord& r) { return r.kind == SaveRecord::EKind::GameData ? WriteSave(r.gameData) : WriteSave(r.adsData); };
+  auto write = [](const SaveRecord& r) {
+    return r.kind == SaveRecord::EKind::GameData ? WriteSave(r.gameData) : WriteSave(r.adsData);
+  };
   const std::vector<uint8_t> written = write(read.value());
   Result<SaveRecord> again = ReadSave(written);
   if (!again) return "what was written cannot be read back: " + again.error();
