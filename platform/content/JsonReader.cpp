@@ -26,22 +26,25 @@ std::string Where(const std::string& path) { return path.empty() ? "/" : path; }
 }  // namespace
 
 JsonReader::JsonReader(const Json& value, std::string file, std::string path)
-    : JsonReader(value, std::move(file), std::move(path), std::make_shared<Shared>()) {}
+    : JsonReader(value, std::move(file), std::move(path), std::make_shared<Shared>(), nullptr) {}
 
-JsonReader::JsonReader(const Json& value, std::string file, std::string path, std::shared_ptr<Shared> shared)
-    : mValue(&value), mFile(std::move(file)), mPath(std::move(path)), mShared(std::move(shared)) {
+JsonReader::JsonReader(const Json& value, std::string file, std::string path, std::shared_ptr<Shared> shared,
+                       Node* parent)
+    : mValue(&value), mFile(std::move(file)), mPath(std::move(path)), mShared(std::move(shared)), mAnchor(parent) {
   if (mValue->is_object()) {
     auto& node = mShared->byValue[mValue];
     if (!node) {
-      node = std::make_shared<Node>(Node{mValue, mPath, {}});
+      node = std::make_shared<Node>(Node{mValue, mPath, {}, {}});
       mShared->nodes.push_back(node);
+      if (parent) parent->children.push_back(node.get());
     }
     mNode = node;
+    mAnchor = node.get();
   }
 }
 
 JsonReader JsonReader::Make(const Json& value, std::string path) const {
-  return JsonReader(value, mFile, std::move(path), mShared);
+  return JsonReader(value, mFile, std::move(path), mShared, mAnchor);
 }
 
 const Json& JsonReader::Null() {
@@ -71,10 +74,20 @@ Status JsonReader::status() const {
 
 Status JsonReader::Finish() const {
   if (mShared->failed) return status();
-  for (const auto& n : mShared->nodes) {
+  // Walk the object readers made below this value, in the order they were made.
+  std::vector<const Node*> stack;
+  auto pushChildren = [&stack](const Node& n) {
+    for (auto it = n.children.rbegin(); it != n.children.rend(); ++it) stack.push_back(*it);
+  };
+  if (mNode) stack.push_back(mNode.get());
+  else if (mAnchor) pushChildren(*mAnchor);  // an array or a scalar: only what lies under its path
+  while (!stack.empty()) {
+    const Node* n = stack.back();
+    stack.pop_back();
     const bool below = n->path.compare(0, mPath.size(), mPath) == 0 &&
                        (n->path.size() == mPath.size() || n->path[mPath.size()] == '/');
     if (!below) continue;
+    pushChildren(*n);
     for (const auto& [key, value] : n->value->items()) {
       if (key != kCommentKey && std::find(n->read.begin(), n->read.end(), key) == n->read.end())
         return Make(*n->value, n->path).Fail("unknown field \"" + key + "\"");

@@ -148,7 +148,8 @@ class JsonReader {
   struct Node {
     const Json* value;
     std::string path;
-    std::vector<std::string> read;  ///< members read (objects only)
+    std::vector<std::string> read;  ///< members read
+    std::vector<Node*> children;    ///< object readers made below this one, in order
   };
   struct Shared {
     std::string firstError;
@@ -156,7 +157,7 @@ class JsonReader {
     std::vector<std::shared_ptr<Node>> nodes;  ///< every object reader made from this root, in order
     std::unordered_map<const Json*, std::shared_ptr<Node>> byValue;
   };
-  JsonReader(const Json& value, std::string file, std::string path, std::shared_ptr<Shared> shared);
+  JsonReader(const Json& value, std::string file, std::string path, std::shared_ptr<Shared> shared, Node* parent);
   JsonReader Make(const Json& value, std::string path) const;
   void MarkRead(std::string_view key) const;
   static const Json& Null();
@@ -166,6 +167,7 @@ class JsonReader {
   std::string mPath;
   std::shared_ptr<Shared> mShared;
   std::shared_ptr<Node> mNode;  ///< for objects: the members read
+  Node* mAnchor = nullptr;      ///< the nearest object node at or above this value
 };
 
 /// Parses `text` as JSON (comments allowed). A syntax error fails with "name:line:column: what is

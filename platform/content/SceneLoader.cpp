@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "platform/audio/AudioMixer.h"
 #include "platform/content/StaticGeometry.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
@@ -116,6 +117,7 @@ Result<LoadedContent> Finish(Scene& scene, ContentLoader& loader, Status added, 
   NavWorld* nav = scene.GetService<NavWorld>();
   if (!nav) nav = &scene.AddService<NavWorld>(settings.crowd);
   if (navMesh) nav->SetMesh(navMesh);
+  if (!scene.GetService<AudioMixer>()) scene.AddService<AudioMixer>();
 
   LoadedContent out = loader.Commit();
   out.staticTriangles = geometry.triangleCount();

@@ -1,7 +1,7 @@
 // Loads a scene file (content/*.json) into a scene: its templates and objects with their components,
 // the static geometry (terrain and boxes) into the physics world, and a navigation mesh built from
-// that geometry (or read from the cache in the data folder). The PhysicsWorld and NavWorld services
-// are created when the scene has none.
+// that geometry (or read from the cache in the data folder). The PhysicsWorld, NavWorld and
+// AudioMixer services are created when the scene has none.
 //
 // Everything is checked before the scene changes for good: a broken file, a broken include, an
 // unknown component kind, a factory that fails or a navigation mesh that cannot be built leaves the

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "ContentTestKit.h"
+#include "platform/audio/AudioMixer.h"
 #include "platform/content/SceneLoader.h"
 #include "platform/content/TemplateLoader.h"
 #include "platform/core/Scene.h"
@@ -103,6 +104,7 @@ TEST_P(BrokenScene, IsRejectedNamingFileFieldAndFaultAndLeavesTheSceneAlone) {
   EXPECT_EQ(scene.objectCount(), 1u);
   EXPECT_EQ(scene.GetService<PhysicsWorld>(), nullptr);
   EXPECT_EQ(scene.GetService<NavWorld>(), nullptr);
+  EXPECT_EQ(scene.GetService<AudioMixer>(), nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, BrokenScene, ::testing::ValuesIn(kBroken));

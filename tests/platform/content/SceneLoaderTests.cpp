@@ -3,6 +3,7 @@
 #include "ContentTestKit.h"
 #include "platform/anim/AnimationPlayer.h"
 #include "platform/anim/CameraAnimator.h"
+#include "platform/audio/AudioMixer.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/content/SceneLoader.h"
 #include "platform/content/StaticGeometry.h"
@@ -61,6 +62,7 @@ TEST(SceneLoader, FieldLoadsWithStaticGeometryAndANavigationMesh) {
   ASSERT_NE(nav, nullptr);
   ASSERT_NE(nav->mesh(), nullptr);
   EXPECT_EQ(nav->settings().initialCapacity, 16);
+  EXPECT_NE(scene.GetService<AudioMixer>(), nullptr);
   EXPECT_TRUE(nav->mesh()->FindPath({-15, 0, -15}, {15, 0, 12}).ok());
   const auto ground = nav->mesh()->SampleHeight({-10, 5, -10});
   ASSERT_TRUE(ground.has_value());
