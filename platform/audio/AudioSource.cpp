@@ -14,24 +14,38 @@ AudioSource::AudioSource(const AudioSource& other)
 
 AudioSource::~AudioSource() { Detach(); }
 
-void AudioSource::Play() {
-  if (!clip || !enabled || !gameObject().activeInHierarchy()) {
-    Stop();
-    return;
-  }
+bool AudioSource::StartVoice() {
+  if (!clip || !enabled || !gameObject().activeInHierarchy()) return false;
   if (!mMixer) {
     AudioMixer* mixer = scene().GetService<AudioMixer>();
     if (!mixer) mixer = &scene().AddService<AudioMixer>();
     mixer->Add(*this);
   }
-  mPosition = 0;
   mVoiceId = mMixer->NextVoiceId();
   mPlaying = true;
+  mPaused = false;
+  return true;
+}
+
+void AudioSource::Play() {
+  mPosition = 0;
+  if (!StartVoice()) Stop();
 }
 
 void AudioSource::Stop() {
   mPlaying = false;
+  mPaused = false;
   mPosition = 0;
+}
+
+void AudioSource::Pause() {
+  if (!mPlaying) return;
+  mPlaying = false;
+  mPaused = true;
+}
+
+void AudioSource::UnPause() {
+  if (mPaused && !StartVoice()) Stop();
 }
 
 void AudioSource::SetTime(float seconds) {

@@ -28,8 +28,14 @@ class AudioSource : public ComponentT<AudioSource> {
   void Play();
   /// Stops playback and rewinds to the start.
   void Stop();
-  /// True from Play() until Stop(), the end of a non-looping clip, or deactivation.
+  /// Holds playback where it is; isPlaying() turns false until UnPause() or Play().
+  void Pause();
+  /// Goes on from where Pause() held it. Does nothing unless paused.
+  void UnPause();
+  /// True from Play() until Stop(), Pause(), the end of a non-looping clip, or deactivation.
   bool isPlaying() const { return mPlaying; }
+  /// True between Pause() and UnPause(), Play() or Stop().
+  bool isPaused() const { return mPaused; }
   /// Playback position [s].
   float time() const { return float(double(mPosition) / kAudioSampleRate); }
   /// Moves the playback position, clamped to the clip [s].
@@ -41,11 +47,14 @@ class AudioSource : public ComponentT<AudioSource> {
  private:
   friend class AudioMixer;
   void Detach();
+  /// Registers with the scene's mixer (made if missing) and starts a new voice at the current position.
+  bool StartVoice();
 
   AudioMixer* mMixer = nullptr;  ///< the mixer this source is registered with while playing
   int64_t mPosition = 0;         ///< playback position [samples]
   uint64_t mVoiceId = 0;         ///< changes at every Play and seek, so the device restarts its voice
   bool mPlaying = false;
+  bool mPaused = false;
 };
 
 }  // namespace hf

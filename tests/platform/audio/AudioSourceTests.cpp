@@ -77,6 +77,26 @@ TEST(AudioSource, PlayRestartsFromTheStart) {
   EXPECT_NEAR(stoppedAt - restartedAt, 0.5f, 0.021f);
 }
 
+TEST(AudioSource, PauseHoldsThePlaceAndUnPauseGoesOn) {
+  Scene scene;
+  AudioSource& source = scene.CreateObject("music").AddComponent<AudioSource>();
+  source.clip = ConstantClip(0.5f);
+  source.UnPause();  // not paused: nothing happens
+  EXPECT_FALSE(source.isPlaying());
+  source.Play();
+  for (int i = 0; i < 10; ++i) scene.Tick(0.02f);
+  source.Pause();
+  EXPECT_FALSE(source.isPlaying());
+  EXPECT_TRUE(source.isPaused());
+  for (int i = 0; i < 50; ++i) scene.Tick(0.02f);  // a paused source does not advance
+  EXPECT_NEAR(source.time(), 0.2f, 1e-3f);
+  source.UnPause();
+  EXPECT_TRUE(source.isPlaying());
+  const float resumedAt = scene.time();
+  EXPECT_NEAR(RunUntilStopped(scene, source, 0.02f) - resumedAt, 0.3f, 0.021f);
+  EXPECT_FALSE(source.isPaused());
+}
+
 TEST(AudioSource, WhatDoesNotPlay) {
   Scene scene;
   GameObject& obj = scene.CreateObject("sfx");
