@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "platform/core/Random.h"
@@ -124,5 +125,27 @@ void BM_TriggerBroadphaseStep(benchmark::State& state) {
   state.counters["pairs"] = double(pairs);
 }
 BENCHMARK(BM_TriggerBroadphaseStep)->Arg(2500)->Arg(4400)->Unit(benchmark::kMillisecond);
+
+/// The end of a war: every unit destroyed in one frame (each leaves the broadphase and its pairs).
+void BM_DestroyWarUnits(benchmark::State& state) {
+  const int units = int(state.range(0));
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto b = std::make_unique<Battlefield>();
+    const float area = std::sqrt(float(units) * 1.6f);
+    Random random(5);
+    std::vector<GameObject*> all;
+    for (int i = 0; i < units; ++i)
+      all.push_back(&b->AddUnit({random.Range(-area / 2, area / 2), 1, random.Range(-area / 2, area / 2)}));
+    b->world.FixedStep(b->scene, kFixedStep);
+    state.ResumeTiming();
+    for (GameObject* o : all) b->scene.Destroy(*o);
+    b->scene.Tick(0.001f);  // destruction happens at the frame's end; no fixed step in so short a frame
+    state.PauseTiming();
+    b.reset();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_DestroyWarUnits)->Arg(4400)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace

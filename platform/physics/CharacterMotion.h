@@ -1,7 +1,7 @@
 // Collide-and-slide for a character mover's upright capsule over Bullet's convex sweeps. Internal to
 // this folder; CharacterMover is the component that uses it.
 //
-// A move runs three sweeps passes, as character controllers commonly do:
+// A move runs three sweep passes, as character controllers commonly do:
 //   up    the step offset (only when the mover stood on ground and walks), plus any upward motion;
 //   side  the horizontal motion, sliding along what it meets; surfaces steeper than the slope limit
 //         act as vertical walls, so sliding never climbs them;

@@ -57,7 +57,7 @@ class PhysicsWorld : public SceneService {
 
   /// Object colliders registered (movers, box and capsule colliders, triggers).
   size_t colliderCount() const;
-  /// Candidate pairs the broadphase keeps for triggers and movers.
+  /// Pairs of objects whose bounds the broadphase found overlapping.
   size_t broadphasePairCount() const;
   /// The Bullet side, for this folder's components.
   PhysicsWorldInternal& internal() const { return *mInternal; }

@@ -235,13 +235,19 @@ TEST_P(CharacterMoverBox, ObjectBoxColliderBlocksUnlessDisabled) {
 INSTANTIATE_TEST_SUITE_P(Enabled, CharacterMoverBox,
                          testing::Values(ColliderCase{true, true}, ColliderCase{false, false}));
 
-TEST(CharacterMover, OwnBoxColliderDoesNotBlockItsMover) {
+TEST(CharacterMover, OwnBoxColliderDoesNotBlockItsMoverButBlocksOthers) {
   PhysicsTestScene t;
   t.AddGround();
-  CharacterMover& mover = t.AddUnit("unit", {0, 0.02f, 0});
-  mover.gameObject().AddComponent<BoxCollider>().center = {0, 1, 0.4f};
+  GameObject& unit = t.scene.CreateObject("unit");
+  unit.transform.SetPosition({0, 0.02f, 0});
+  unit.AddComponent<BoxCollider>().center = {0, 1, 0.4f};  // the box first, then the mover
+  CharacterMover& mover = unit.AddComponent<CharacterMover>();
   for (int i = 0; i < 60; ++i) mover.Move(Vec3(0, 0, 3) * kFrame);
   EXPECT_NEAR(mover.transform().position().z, 3.0f, 0.05f);
+  // Another unit walking at it meets the box, which reaches 0.9 in front of the unit's centre.
+  CharacterMover& other = t.AddUnit("other", {0, 0.02f, 8});
+  for (int i = 0; i < 60; ++i) other.Move(Vec3(0, 0, -4) * kFrame);
+  EXPECT_NEAR(other.transform().position().z, 3.0f + 0.9f + other.radius, 0.05f);
 }
 
 TEST(CharacterMover, PushedOutOfAUnitItWasPlacedInside) {

@@ -217,3 +217,39 @@ TEST(TriggerVolume, ObjectDeactivatedByAnEarlierCallGetsNoCall) {
   t.Run(0.1f);
   EXPECT_TRUE(second.entered.empty());
 }
+
+TEST(TriggerVolume, SameScenarioReplaysExactly) {
+  // Units wander through a field of triggers, some destroyed on the way; two runs from one seed match.
+  auto run = [] {
+    PhysicsTestScene t;
+    t.AddGround();
+    std::vector<TriggerLog*> logs;
+    for (int i = 0; i < 6; ++i) logs.push_back(&AddTriggerBox(t, "zone" + std::to_string(i), {float(i) * 3 - 7, 1, 0}, {1, 1, 3}));
+    std::vector<CharacterMover*> units;
+    for (int i = 0; i < 12; ++i)
+      units.push_back(&t.AddUnit("unit" + std::to_string(i), {t.scene.random().Range(-8, 8), 0.02f, t.scene.random().Range(-4, 4)}));
+    for (int frame = 0; frame < 240; ++frame) {
+      for (size_t u = 0; u < units.size(); ++u) {
+        if (!units[u]) continue;
+        const Vec3 v(t.scene.random().Range(-4, 4), 0, t.scene.random().Range(-4, 4));
+        units[u]->Move(v * kFrame);
+      }
+      if (frame == 120) {
+        t.scene.Destroy(units[3]->gameObject());
+        units[3] = nullptr;
+      }
+      t.scene.Tick(kFrame);
+    }
+    std::vector<std::string> journal;
+    for (TriggerLog* log : logs) journal.insert(journal.end(), log->entered.begin(), log->entered.end());
+    for (CharacterMover* u : units)
+      if (u) {
+        const Vec3 p = u->transform().position();
+        journal.push_back(std::to_string(p.x) + "," + std::to_string(p.y) + "," + std::to_string(p.z));
+      }
+    return journal;
+  };
+  const auto first = run();
+  EXPECT_GT(first.size(), 11u + 6u);  // positions, and more entries than one per zone
+  EXPECT_EQ(first, run());
+}
