@@ -5,6 +5,10 @@
 // The capsule is also the unit's solid collider: other movers collide with it and triggers see it.
 // Gravity is not applied by Move: a caller adds it to the delta, as games do with a character
 // controller. A disabled mover (`enabled` false) neither moves nor collides.
+//
+// A move first pushes the capsule out of other objects' colliders it was left inside (a navigation
+// agent or a teleport can put it there), as found at the last fixed step. `isGrounded` changes only
+// when Move runs; an object moved directly keeps the value of its last move.
 #pragma once
 
 #include "platform/core/Component.h"

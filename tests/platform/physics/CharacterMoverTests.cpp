@@ -274,7 +274,7 @@ TEST(CharacterMover, FollowsItsObjectWhenMovedDirectly) {
   EXPECT_NEAR(walker.transform().position().x, -2 * walker.radius, 0.05f);
 }
 
-TEST(CharacterMover, RefusesBadMotionAndWorksWithoutWorldOnlyAsNoOp) {
+TEST(CharacterMover, RefusesNonFiniteMotionAndDoesNothingWithoutAWorld) {
   Log::Clear();
   {
     PhysicsTestScene t;

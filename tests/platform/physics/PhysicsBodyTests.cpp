@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "PhysicsTestScene.h"
+#include "platform/core/Log.h"
 #include "platform/physics/CapsuleCollider.h"
 #include "platform/physics/PhysicsBody.h"
 #include "platform/physics/TriggerVolume.h"
@@ -79,4 +80,17 @@ TEST(PhysicsBody, CopiedFromATemplateKeepsItsVelocity) {
   t.scene.Destroy(copy);
   t.Run(0.1f);
   EXPECT_EQ(tpl.transform.position(), Vec3(0));
+}
+
+TEST(PhysicsBody, WithoutAWorldStaysPutAndSaysSoOnce) {
+  Log::Clear();
+  Scene bare;
+  GameObject& o = bare.CreateObject("drifter");
+  o.AddComponent<PhysicsBody>().velocity = {1, 0, 0};
+  for (int i = 0; i < 30; ++i) bare.Tick(kFrame);
+  EXPECT_EQ(o.transform.position(), Vec3(0));
+  int lines = 0;
+  for (const LogLine& line : Log::Lines())
+    if (line.text.find("'drifter'") != std::string::npos) ++lines;
+  EXPECT_EQ(lines, 1);
 }
