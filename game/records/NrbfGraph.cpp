@@ -1,6 +1,7 @@
 #include "game/records/NrbfGraph.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <limits>
 #include <sstream>
 #include <unordered_map>
@@ -470,21 +471,45 @@ class Parser {
     return id;
   }
 
-  /// Sorts the objects by id for lookups; an id used twice is an error at its later use.
+  /// Builds the lookup by id; an id used twice is an error at its later use.
   void IndexObjects() {
-    auto& index = mGraph.objectById;
-    index.reserve(mGraph.objects.size());
-    for (uint32_t i = 0; i < mGraph.objects.size(); ++i) index.emplace_back(mGraph.objects[i].id, i);
+    const auto& objects = mGraph.objects;
+    if (objects.empty()) return;
+    int64_t lo = objects[0].id, hi = objects[0].id;
+    for (const GraphObject& o : objects) {
+      lo = std::min<int64_t>(lo, o.id);
+      hi = std::max<int64_t>(hi, o.id);
+    }
+    if (hi - lo < int64_t(objects.size()) * 4 + 64) {
+      mGraph.denseMin = lo;
+      mGraph.dense.assign(size_t(hi - lo + 1), UINT32_MAX);
+      for (uint32_t i = 0; i < objects.size(); ++i) {
+        uint32_t& slot = mGraph.dense[size_t(objects[i].id - lo)];
+        if (slot != UINT32_MAX) Fail(objects[i].offset, Text("object id ", objects[i].id, " is used twice"));
+        slot = i;
+      }
+      return;
+    }
+    auto& index = mGraph.sorted;
+    index.reserve(objects.size());
+    for (uint32_t i = 0; i < objects.size(); ++i) index.emplace_back(objects[i].id, i);
     std::sort(index.begin(), index.end());
     for (size_t i = 1; i < index.size(); ++i)
-      if (index[i].first == index[i - 1].first)
-        Fail(mGraph.objects[index[i].second].offset, Text("object id ", index[i].first, " is used twice"));
+      if (index[i].first == index[i - 1].first) {
+        // Report the later of the two uses.
+        const size_t at = std::max(objects[index[i].second].offset, objects[index[i - 1].second].offset);
+        Fail(at, Text("object id ", index[i].first, " is used twice"));
+      }
   }
 
+  /// Points every reference at its object; a reference to no object is an error.
   void CheckReferences() {
-    for (const Value& v : mGraph.values)
-      if (v.kind == Value::EKind::Reference && !mGraph.Find(v.objectId))
-        Fail(v.offset, Text("reference to object ", v.objectId, ", which the file does not hold"));
+    for (Value& v : mGraph.values) {
+      if (v.kind != Value::EKind::Reference) continue;
+      const GraphObject* target = mGraph.Find(v.objectId);
+      if (!target) Fail(v.offset, Text("reference to object ", v.objectId, ", which the file does not hold"));
+      v.bits = uint64_t(target - mGraph.objects.data());
+    }
     for (const LibraryUse& use : mLibraryUses)
       if (!mLibraries.count(use.id)) Fail(use.offset, Text("library ", use.id, " has no library record"));
   }
@@ -506,8 +531,13 @@ class Parser {
 }  // namespace
 
 const GraphObject* NrbfGraph::Find(int32_t id) const {
-  const auto it = std::lower_bound(objectById.begin(), objectById.end(), std::pair<int32_t, uint32_t>(id, 0));
-  return it == objectById.end() || it->first != id ? nullptr : &objects[it->second];
+  if (!dense.empty()) {
+    const int64_t slot = int64_t(id) - denseMin;
+    if (slot < 0 || slot >= int64_t(dense.size()) || dense[size_t(slot)] == UINT32_MAX) return nullptr;
+    return &objects[dense[size_t(slot)]];
+  }
+  const auto it = std::lower_bound(sorted.begin(), sorted.end(), std::pair<int32_t, uint32_t>(id, 0));
+  return it == sorted.end() || it->first != id ? nullptr : &objects[it->second];
 }
 
 Result<NrbfGraph> ParseNrbf(std::span<const uint8_t> bytes) {

@@ -48,7 +48,8 @@ struct Value {
   int32_t objectId = 0;  ///< for Reference: the id of a string, object or array (inline or not)
   int32_t index = 0;     ///< position in its array (elements only)
   uint32_t offset = 0;   ///< where the value starts [bytes]
-  uint64_t bits = 0;     ///< fixed-size primitive, little-endian bits zero-extended (Char and Decimal are not kept)
+  uint64_t bits = 0;     ///< Primitive: fixed-size value, little-endian bits zero-extended (Char and Decimal
+                         ///< are not kept); Reference: index of the object in NrbfGraph::objects
 };
 
 /// A string, a class instance or an array of the graph.
@@ -74,11 +75,18 @@ struct NrbfGraph {
   std::vector<ClassLayout> layouts;
   std::vector<GraphObject> objects;
   std::vector<Value> values;
-  std::vector<std::pair<int32_t, uint32_t>> objectById;  ///< (id, index into objects), sorted by id
-  size_t endOffset = 0;                                  ///< the byte after the end record
+  size_t endOffset = 0;  ///< the byte after the end record
 
   /// The object with `id`, or null.
   const GraphObject* Find(int32_t id) const;
+  /// The object a Reference value points at (checked when the graph was read).
+  const GraphObject& Target(const Value& reference) const { return objects[size_t(reference.bits)]; }
+
+  // Lookup by id: a table over [denseMin, denseMin + dense.size()) when the ids are close
+  // together, as every writer makes them, else (id, index) pairs sorted by id.
+  int64_t denseMin = 0;
+  std::vector<uint32_t> dense;
+  std::vector<std::pair<int32_t, uint32_t>> sorted;
   /// Members of a class object, or elements of an array object.
   std::span<const Value> ValuesOf(const GraphObject& object) const {
     return {values.data() + object.firstValue, object.valueCount};

@@ -231,8 +231,7 @@ class Mapper {
     if (v.kind == Value::EKind::Primitive)
       Fail(v.offset, Text(what, " holds a bare ", nrbf::PrimitiveTypeName(v.primitive), " value where ", KindName(kind),
                           " belongs"));
-    const GraphObject* o = mGraph.Find(v.objectId);
-    if (!o) Fail(v.offset, Text(what, " refers to object ", v.objectId, ", which the file does not hold"));
+    const GraphObject* o = &mGraph.Target(v);
     if (o->kind != kind)
       Fail(v.offset, Text(what, " refers to ", KindName(o->kind), " (object ", o->id, " at byte ", o->offset,
                           ") where ", KindName(kind), " belongs"));
