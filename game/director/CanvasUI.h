@@ -1,0 +1,227 @@
+// The battle director: the one controller of the game scene, a component on the UI canvas. It holds the
+// game record, both unit lists, the unit the player controls, the mode (village or war) and the game
+// status; it spawns every unit, answers the units' opponent searches, counts the war's enemies, turns the
+// player's touches, buttons and keys into orders, and saves the record.
+//
+// Units reach it through UnitDirector. The editor references (panels, labels, buttons, bars, pads,
+// cameras, templates, spawn point groups) are set by whoever builds the scene before its start step.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "game/director/OpponentIndex.h"
+#include "game/director/OpponentSearch.h"
+#include "game/director/SpawnPlacer.h"
+#include "game/records/AdsData.h"
+#include "game/records/CreateCombatUnitData.h"
+#include "game/records/GameData.h"
+#include "game/units/CombatUnit.h"
+#include "game/units/UnitDirector.h"
+#include "game/units/UnitList.h"
+#include "platform/core/Ref.h"
+#include "platform/ui/IPointerHandler.h"
+
+namespace hf {
+
+class CameraAnimator;
+class CapsuleWarrior;
+class PointMove;
+class UiBar;
+class UiButton;
+class UiText;
+struct CombatUnitData;
+
+/// The app's package identifier, used in store links.
+inline constexpr const char* kPackageName = "com.hornfall.game";
+/// Navigation speed of units placed at village markers or rebuilt from the save [world units/s].
+inline constexpr float kWarriorSpeed = 4.5f;
+
+class CanvasUI : public UnitDirector, public IPointerHandler {
+ public:
+  CanvasUI();
+  CanvasUI(const CanvasUI& other);
+  ~CanvasUI() override;
+  std::unique_ptr<Component> Clone() const override { return std::make_unique<CanvasUI>(*this); }
+
+  // ---- State ----
+  EGameStatus gameStatus = EGameStatus::PAUSE;
+  bool isCrowdMode = true;                      ///< true in the village, false in war
+  GameData gameData;                            ///< the player's progress
+  AdsData adsData;                              ///< interstitial counters
+  UnitList combatUnits;                         ///< the current war's units, both sides
+  UnitList combatUnitsForCrowd;                 ///< the village's units, both sides
+  Ref<CombatUnit> player;                       ///< the unit the player controls now
+  Ref<CombatUnit> playerCrowd;                  ///< the village leader held back during a war
+  float timerControl = 0;                       ///< [s] since the last enemy count in war
+  float timeLoagding = 0;                       ///< [s] the loading cover has been shown
+  std::optional<float> firstPlayTime;           ///< [s] since Play; the war and buy panels refuse meanwhile
+  std::optional<float> timeVideo;               ///< [s] since a rewarded video paid
+  bool fromWar = false;                         ///< the next request to open the war panel only clears this
+  Quat quaternionFirstWarCamera = QuatIdentity();///< the war camera's rotation at start
+  std::string packageName = kPackageName;
+
+  // ---- Player controls ----
+  bool isLeftMoveDown = false;                  ///< war: the move pad is held
+  bool isRightRotateDown = false;               ///< war: the rotation pad is held
+  Vec2 initialPosition{0, 0};                   ///< village: where the current drag began [pixels]
+  Quat pov = Quat(0, 0, 0, 0);                  ///< applied to the village direction (all zero: no turn)
+  float maxDistanceInInch = 0.3f;               ///< drag length of a full village deflection [inches]
+  float dpi = 0;                                ///< screen pixels per inch; 96 from the start step
+  float warriorSpeed = kWarriorSpeed;           ///< see kWarriorSpeed
+  bool IsDown = false;                          ///< village: the rotation pad is held
+  Vec3 eulerRotation{0, 0, 0};                  ///< village: the direction the leader runs in
+
+  // ---- Editor references ----
+  Ref<CombatUnit> elfSpearmanPrefab, elfInfantryPrefab, elfArcherPrefab, elfMagePrefab;
+  Ref<CombatUnit> undeadInfantryPrefab, undeadSpearmanPrefab, undeadArcherPrefab;
+  Ref<CombatUnit> humanSwordPrefab, humanArcherPrefab, humanPirestPrefab;
+  Ref<GameObject> simpleBarSBluePrefab, simpleBarSGreenPrefab, indicatorPrefab, helmet2Prefab, goldCoinW;
+  Ref<Camera> crowdCamera, warCamera;
+  Ref<CameraAnimator> cameraAnim1;              ///< the war's intro camera path
+  Ref<GameObject> pnlMain, pnlLoading, pnlCrowd, pnlGame, pnlBuySoldier, pnlWar, pnlResult;
+  Ref<UiText> lblResult, lblWinGold, lblGoldCrowd, lblGoldCrowdBuyPanel, lblWarning, lblWarningBuyPanel, lblWarLevel;
+  Ref<UiButton> btCall, btAtk, btSpr, btFlp, btBack;
+  Ref<UiButton> btCallL, btAtkL, btSprL, btFlpL, btBackL;
+  Ref<UiButton> btCallCL, btAtkCL, btSprCL, btFlpCL, btBackCL, btACL, btHornCR;
+  Ref<UiButton> btOk, btWar, btCloseWar, btVideoCrowd;
+  Ref<UiBar> energyBar, manaBar, energyBarCrowd, manaBarCrowd;
+  Ref<PointMove> imgPlayerMove, imgPlayerRotate, imgPlayerRotateCrowd;
+  Ref<GameObject> warT1FriendCapsules, warT1EnemyCapsules;  ///< war spawn point groups
+  Ref<GameObject> village;                      ///< the village scenery and its units
+  Ref<GameObject> terrainForWar;                ///< the battlefield
+  Ref<CapsuleWarrior> capsuleColliderCrowd;     ///< where a new village leader is made after a defeat
+  std::vector<Ref<UiButton>> rightButtons, leftButtons;
+
+  // ---- Run-time hooks for the parts other systems provide ----
+  std::function<void()> playHorn;               ///< the horn sound of a war start and of the horn button
+  /// Counts an interstitial occasion (key, maximum count) and shows an ad when it is due.
+  std::function<void(const std::string&, int)> showIntersitial;
+
+  // ---- Engine hooks ----
+  void Start() override;
+  void Update(float dt) override;
+  /// The app quits: snapshot the village and save.
+  void OnApplicationQuit();
+
+  // ---- UnitDirector ----
+  EGameStatus GameStatus() const override { return gameStatus; }
+  bool IsCrowdMode() const override { return isCrowdMode; }
+  Camera* GetMainCam() const override;
+  Camera* CrowdCamera() const override { return crowdCamera.get(); }
+  Vec2 ScreenSize() const override;
+  std::optional<TargetOpponent> FindTargetOpponent(CombatUnit& current, bool isLeader) override;
+  std::optional<TargetOpponent> FindTargetOpponentForCrowd(CombatUnit& current, bool isLeader) override;
+  std::vector<TargetOpponent> FindTargetOpponents(CombatUnit& current, float dist) override;
+  std::vector<TargetOpponent> FindTargetOpponentsForCrowd(CombatUnit& current, float dist) override;
+  void Killed(CombatUnit& combatUnit) override;
+  void Remove(CombatUnit& current) override;
+  void UnitMoved(CombatUnit& unit) override;
+  const GameObject* BarTemplate(EPlayerType side) const override;
+  GameObject* BarPanel() const override;
+  const GameObject* IndicatorTemplate() const override { return indicatorPrefab.get(); }
+  void UpdateCrowdEnergyBar(float energy, float maxEnergy) override;
+  GameObject* WarCameraObject() const override;
+  void ShowPnlWar() override;
+  void ShowPnlBuySoldier() override;
+
+  // ---- Opponent search ----
+  EOpponentSearch searchMode = EOpponentSearch::Indexed;
+  /// Answers that differed between the index and the plain scan (Checked mode).
+  uint64_t searchMismatches() const { return mSearchMismatches; }
+  /// Seconds spent in searches since the last reset (measured only when timing is on).
+  double searchSeconds() const { return mSearchSeconds; }
+  void SetSearchTiming(bool on) { mTimeSearches = on; }
+  void ResetSearchSeconds() { mSearchSeconds = 0; }
+  OpponentIndex& warIndex() { return *mWarIndex; }
+  OpponentIndex& crowdIndex() { return *mCrowdIndex; }
+
+  // ---- Spawning ----
+  /// A village unit at a spawn marker (the marker's id, role and static flag).
+  CombatUnit* CreatePrefabForCrowd(const CombatUnit& prefab, EPlayerType type, const CapsuleWarrior& capsuleWarrior,
+                                   Vec3 position, bool showIndicator);
+  /// A village unit rebuilt from a saved snapshot; none (with a log line) when no template fits it.
+  CombatUnit* CreatePrefabForCrowd(const CombatUnitData& combatUnitData);
+  /// The template a snapshot is rebuilt from, or null.
+  const CombatUnit* FindPrefabByCombatUnitData(const CombatUnitData& combatUnitData) const;
+  /// A war leader at `spawnPoint`; the player's carries the war camera.
+  CombatUnit* CreateLeader(const CombatUnit& prefabLeader, EPlayerType type, bool isPlayer,
+                           const SpawnPose& spawnPoint);
+  /// A war squad: a leader and ten followers of `prefabUnit`.
+  CombatUnit* CreatePrefabWithLeader(const CombatUnit& prefabLeader, const CombatUnit& prefabUnit, EPlayerType type,
+                                     EWarriorType role, bool isPlayer, const SpawnPose& spawnPoint);
+  /// A war squad from recipe rows.
+  CombatUnit* CreatePrefabWithLeader(const CombatUnit& prefabLeader, EPlayerType type,
+                                     const std::vector<CreateCombatUnitData>& createCombatUnitDatas, bool isPlayer,
+                                     const SpawnPose& spawnPoint);
+  /// A war squad of copies of the village followers `crowd`.
+  CombatUnit* CreatePrefabWithLeader(const CombatUnit& prefabLeader, const std::vector<Ref<CombatUnit>>& crowd,
+                                     EPlayerType type, bool isPlayer, const SpawnPose& spawnPoint);
+  /// Every enemy and allied squad of the war at gameData.warLevel.
+  void GetCreateCombatUnitDatasByLevel();
+  /// The spawn points of a group: its capsule colliders, inactive ones included, in hierarchy order.
+  static std::vector<SpawnPose> SpawnPoints(const GameObject* group);
+
+
+  // ---- Mode changes (war) ----
+  void OnClickWar();
+  void OnClickCloseWar();
+  void OnClickOk();
+
+  // ---- Player controls ----
+  void OnPointerDown(const PointerEventData& e) override;
+  void OnPointerUp(const PointerEventData& e) override;
+  void OnBeginDrag(const PointerEventData& e) override;
+  void OnDrag(const PointerEventData& e) override;
+  void KeyManager(float time);
+  void OnClickCall();
+  void OnClickAtk();
+  void OnClickSpr();
+  void OnClickFlp();
+  void OnClickBack();
+  void OnClickACL();
+  void OnClickHornCR();
+  /// Runs `action` if the player has at least 10 mana, else warns "Not enough mana!".
+  void ManaControl(const std::function<void()>& action);
+  /// Shows `message` on `label` at full opacity.
+  void Warning(UiText* label, const std::string& message);
+  /// Fades a shown warning label out over 2 s and then hides it.
+  void LabeControl(UiText* label);
+
+  // ---- Saving ----
+  /// Off: the save files are neither read nor written (benchmarks, tools).
+  void SetSaveFiles(bool on) { mSaveFiles = on; }
+  bool saveFiles() const { return mSaveFiles; }
+  void Load();
+  void LoadAds();
+  void Save(const GameData& data);
+  void SaveAds(const AdsData& data);
+  /// Snapshots the living village units into gameData and saves it.
+  void SaveCombatUnits();
+
+ private:
+  void WireButtons();
+  void WarFrame(float dt);
+  void VillageFrame(float dt);
+  void ResultStep(const std::string& text, Colour colour, EGameStatus status);
+  /// The player unit if its object still exists.
+  CombatUnit* LivePlayer() const;
+  void PaidMove(bool (CombatUnit::*move)(), float cost);
+  void SetCallCaptions(bool on, std::initializer_list<UiButton*> buttons);
+  void UpdateManaBar(const CombatUnit& p);
+  bool LeftHalf(Vec2 pressPosition) const;
+  static bool Shown(const Ref<GameObject>& obj);
+  static void Show(const Ref<GameObject>& obj, bool on);
+
+  std::unique_ptr<OpponentIndex> mWarIndex;
+  std::unique_ptr<OpponentIndex> mCrowdIndex;
+  uint64_t mSearchMismatches = 0;
+  double mSearchSeconds = 0;
+  bool mTimeSearches = false;
+  bool mSaveFiles = true;
+};
+
+}  // namespace hf

@@ -1,0 +1,426 @@
+#include "game/director/GameSceneBuilder.h"
+
+#include <cstdlib>
+#include <initializer_list>
+#include <utility>
+#include <vector>
+
+#include "game/director/CanvasUI.h"
+#include "game/director/CapsuleWarrior.h"
+#include "game/director/PointMove.h"
+#include "game/props/Indicator.h"
+#include "game/props/LocationIndicator.h"
+#include "game/props/SimpleBarS.h"
+#include "game/units/Arrow.h"
+#include "game/units/CombatUnit.h"
+#include "platform/anim/AnimationPlayer.h"
+#include "platform/anim/CameraAnimator.h"
+#include "platform/audio/AudioMixer.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/audio/SynthClips.h"
+#include "platform/content/UiLayoutLoader.h"
+#include "platform/core/Camera.h"
+#include "platform/core/Scene.h"
+#include "platform/input/Input.h"
+#include "platform/nav/NavAgent.h"
+#include "platform/nav/NavWorld.h"
+#include "platform/physics/CapsuleCollider.h"
+#include "platform/physics/CharacterMover.h"
+#include "platform/physics/PhysicsBody.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/TriggerVolume.h"
+#include "platform/ui/EventSystem.h"
+#include "platform/ui/FindByName.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/UiBar.h"
+#include "platform/ui/UiButton.h"
+#include "platform/ui/UiImage.h"
+#include "platform/ui/UiPad.h"
+#include "platform/ui/UiText.h"
+
+#ifndef HORNFALL_SOURCE_DIR
+#define HORNFALL_SOURCE_DIR "."
+#endif
+
+namespace hf {
+
+namespace {
+
+// ---- Unit templates --------------------------------------------------------------------------------------
+
+struct Clip {
+  const char* name;
+  float length;
+  bool loop;
+};
+
+/// One template of the unit balance plan.
+struct UnitTemplate {
+  const char* name;
+  ERace race;
+  float energy;
+  float power;
+  float navSpeed;
+  float radius;
+  Colour colour;
+  const char* leaderName;
+  std::vector<Clip> clips;  ///< besides the common idle, run, deaths and hit reaction
+  bool archer = false;
+  bool cameraMount = false;
+};
+
+const std::vector<Clip> kCommonClips = {
+    {"idle", 2.0f, true}, {"run", 0.8f, true}, {"deathA", 1.6f, false}, {"deathB", 1.9f, false}, {"damage", 0.4f, false}};
+
+const std::vector<UnitTemplate>& UnitTemplates() {
+  static const std::vector<UnitTemplate> templates = {
+      {"elfSpearmanPrefab", ERace::Elf, 100, 10, 3.8f, 0.5f, {0.25f, 0.55f, 1.0f, 1}, "Elf Captain",
+       {{"attackA", 1.0f, false}, {"attackB", 1.2f, false}, {"attackF1", 1.0f, false}, {"sprint", 0.8f, false},
+        {"flip", 1.0f, false}, {"back", 0.6f, false}, {"damage", 0.35f, false}}, false, true},
+      {"elfInfantryPrefab", ERace::Elf, 100, 10, 4.8f, 0.45f, {0.30f, 0.65f, 1.0f, 1}, "Elf Soldier",
+       {{"attackA", 1.0f, false}, {"attackB", 1.2f, false}}},
+      {"elfArcherPrefab", ERace::Elf, 70, 4, 4.8f, 0.4f, {0.35f, 0.75f, 0.95f, 1}, "Elf Archer",
+       {{"attackA", 1.0f, false}, {"fire", 1.2f, false}}, true},
+      {"elfMagePrefab", ERace::Elf, 1000, 5, 3.0f, 0.5f, {1.0f, 0.82f, 0.25f, 1}, "King", {{"sitting", 3.0f, true}}},
+      {"undeadSpearmanPrefab", ERace::Undead, 150, 8, 3.2f, 0.5f, {0.85f, 0.18f, 0.22f, 1}, "Undead Warlord",
+       {{"attackA", 1.1f, false}, {"attackB", 1.3f, false}, {"attackF1", 1.2f, false}, {"sprint", 0.8f, false},
+        {"flip", 1.0f, false}, {"back", 0.6f, false}}},
+      {"undeadInfantryPrefab", ERace::Undead, 120, 12, 3.6f, 0.45f, {0.70f, 0.25f, 0.30f, 1}, "Undead",
+       {{"attackA", 1.1f, false}, {"attackB", 1.3f, false}}},
+      {"undeadArcherPrefab", ERace::Undead, 80, 4, 3.6f, 0.4f, {0.65f, 0.30f, 0.40f, 1}, "Undead Archer",
+       {{"attackA", 1.1f, false}, {"fire", 1.3f, false}}, true},
+      {"humanSwordPrefab", ERace::Human, 90, 9, 4.5f, 0.45f, {0.85f, 0.55f, 0.20f, 1}, "Keep Guard",
+       {{"attackA", 1.0f, false}, {"attackB", 1.2f, false}}},
+      {"humanArcherPrefab", ERace::Human, 60, 4, 4.5f, 0.4f, {0.85f, 0.65f, 0.30f, 1}, "Keep Archer",
+       {{"attackA", 1.0f, false}, {"fire", 1.2f, false}}, true},
+      {"humanPirestPrefab", ERace::Human, 1000, 5, 3.0f, 0.5f, {0.35f, 0.80f, 0.35f, 1}, "Commander", {}},
+  };
+  return templates;
+}
+
+bool HasClip(const UnitTemplate& tpl, const char* name) {
+  for (const Clip& c : tpl.clips)
+    if (std::string(c.name) == name) return true;
+  for (const Clip& c : kCommonClips)
+    if (std::string(c.name) == name) return true;
+  return false;
+}
+
+CombatUnit& MakeUnitTemplate(Scene& scene, const UnitTemplate& tpl, CanvasUI& director) {
+  GameObject& root = scene.CreateTemplate(tpl.name);
+  root.SetActive(false);  // a copy wakes only once its creator has placed it
+
+  auto& mover = root.AddComponent<CharacterMover>();
+  mover.radius = tpl.radius;
+  mover.height = 1.8f;
+  mover.center = {0, 0.9f, 0};
+
+  auto& anim = root.AddComponent<AnimationPlayer>();
+  for (const Clip& c : kCommonClips) anim.AddClip({c.name, c.length, c.loop});
+  for (const Clip& c : tpl.clips) anim.AddClip({c.name, c.length, c.loop});
+
+  root.AddComponent<AudioSource>();
+
+  auto& agent = root.AddComponent<NavAgent>();
+  agent.speed = tpl.navSpeed;
+  agent.radius = tpl.radius;
+  agent.height = 1.8f;
+
+  GameObject& head1 = scene.CreateObject("head1", &root);
+  head1.transform.localPosition = {0, 1.6f, 0};
+  GameObject& head2 = scene.CreateObject("head2", &root);
+  head2.transform.localPosition = {0, 1.6f, 0};
+  head2.SetActive(false);
+
+  auto& unit = root.AddComponent<CombatUnit>();
+  unit.canvasUI = director;
+  unit.race = tpl.race;
+  unit.energy = tpl.energy;
+  unit.power = tpl.power;
+  unit.color = tpl.colour;
+  unit.leaderName = tpl.leaderName;
+  unit.clipDeath = SynthClips::Get(SynthClips::kDeathCry);
+  unit.clipSword = SynthClips::Get(SynthClips::kSwordClash);
+  unit.navMeshAgent = agent;
+  unit.head1 = head1;
+  unit.head2 = head2;
+  auto name = [&](const char* clip) { return HasClip(tpl, clip) ? std::string(clip) : std::string(); };
+  unit.idleAnimName = name("idle");
+  unit.runAnimName = name("run");
+  unit.deathAAnimName = name("deathA");
+  unit.deathBAnimName = name("deathB");
+  unit.attackAAnimName = name("attackA");
+  unit.attackBAnimName = name("attackB");
+  unit.damageAnimName = name("damage");
+  unit.fireAnimName = name("fire");
+  unit.sittingAnimName = name("sitting");
+  unit.attackF1AnimName = name("attackF1");
+  unit.sprintingAnimName = name("sprint");
+  unit.flipAnimName = name("flip");
+  unit.backAnimName = name("back");
+
+  if (tpl.cameraMount) {
+    GameObject& mount = scene.CreateObject("forCamera", &root);
+    mount.transform.localPosition = {0, 4.2f, -6.5f};
+    unit.forCamera = mount;
+  }
+  if (tpl.archer) {
+    GameObject& arrow = scene.CreateObject("arrow", &root);
+    arrow.transform.localPosition = {0.2f, 1.4f, 0.5f};
+    arrow.SetActive(false);
+    auto& trigger = arrow.AddComponent<TriggerVolume>();
+    trigger.shape = EColliderShape::Sphere;
+    trigger.radius = 0.15f;
+    arrow.AddComponent<PhysicsBody>();
+    unit.arrow = arrow.AddComponent<Arrow>();
+  }
+  return unit;
+}
+
+Ref<CombatUnit>* TemplateField(CanvasUI& d, const std::string& name) {
+  const std::pair<const char*, Ref<CombatUnit>*> fields[] = {
+      {"elfSpearmanPrefab", &d.elfSpearmanPrefab},       {"elfInfantryPrefab", &d.elfInfantryPrefab},
+      {"elfArcherPrefab", &d.elfArcherPrefab},           {"elfMagePrefab", &d.elfMagePrefab},
+      {"undeadSpearmanPrefab", &d.undeadSpearmanPrefab}, {"undeadInfantryPrefab", &d.undeadInfantryPrefab},
+      {"undeadArcherPrefab", &d.undeadArcherPrefab},     {"humanSwordPrefab", &d.humanSwordPrefab},
+      {"humanArcherPrefab", &d.humanArcherPrefab},       {"humanPirestPrefab", &d.humanPirestPrefab}};
+  for (const auto& [n, field] : fields)
+    if (name == n) return field;
+  return nullptr;
+}
+
+// ---- Battlefield -----------------------------------------------------------------------------------------
+
+TriangleMesh FlatGround(Vec3 corner, float size, int cells) {
+  TriangleMesh mesh;
+  const float step = size / float(cells);
+  for (int z = 0; z <= cells; ++z)
+    for (int x = 0; x <= cells; ++x) mesh.vertices.push_back(corner + Vec3(float(x) * step, 0, float(z) * step));
+  const auto at = [cells](int x, int z) { return uint32_t(z * (cells + 1) + x); };
+  for (int z = 0; z < cells; ++z) {
+    for (int x = 0; x < cells; ++x) {
+      // Counter-clockwise seen from above (front face up).
+      mesh.indices.insert(mesh.indices.end(), {at(x, z), at(x, z + 1), at(x + 1, z + 1)});
+      mesh.indices.insert(mesh.indices.end(), {at(x, z), at(x + 1, z + 1), at(x + 1, z)});
+    }
+  }
+  return mesh;
+}
+
+void AddSpawnPoints(Scene& scene, GameObject& group, const GameSceneOptions& o, bool enemy) {
+  constexpr float kColumnSpacing = 9, kRowSpacing = 8;
+  const float centreX = o.battlefieldCorner.x + o.battlefieldSize * 0.5f;
+  const float centreZ = o.battlefieldCorner.z + o.battlefieldSize * 0.5f;
+  const float front = centreZ + (enemy ? 22.0f : -22.0f);
+  int n = 0;
+  for (int r = 0; r < o.spawnRows; ++r) {
+    for (int k = 0; k < o.spawnColumns; ++k) {
+      // Centre first, then outward: 0, -1, 1, -2, 2...
+      const int column = (k % 2 == 1 ? -1 : 1) * ((k + 1) / 2);
+      GameObject& p = scene.CreateObject("spawn" + std::to_string(n++), &group);
+      const float z = enemy ? front + float(r) * kRowSpacing : front - float(r) * kRowSpacing;
+      p.transform.SetPositionAndRotation({centreX + float(column) * kColumnSpacing, o.battlefieldCorner.y, z},
+                                         enemy ? AngleAxis(180, kUp) : QuatIdentity());
+      auto& capsule = p.AddComponent<CapsuleCollider>();
+      capsule.enabled = false;  // a marker only: it must not block anyone
+    }
+  }
+}
+
+std::vector<CameraKey> IntroPath(const GameSceneOptions& o, Vec3 friendFront, Vec3 enemyFront) {
+  const float t = o.introSeconds;
+  auto key = [](float time, Vec3 pos, Vec3 lookAt) {
+    return CameraKey{time, pos, LookRotation(lookAt - pos)};
+  };
+  const Vec3 end = friendFront + Vec3(0, 4.2f, -6.5f);
+  return {key(0, enemyFront + Vec3(42, 30, 62), enemyFront + Vec3(0, 0, 14)),
+          key(t * 0.32f, friendFront + Vec3(58, 19, 26), enemyFront + Vec3(-4, 0, 4)),
+          key(t * 0.64f, friendFront + Vec3(26, 10, -18), friendFront + Vec3(0, 1, 12)),
+          key(t, end, end + Vec3(0, -0.4f, 1))};
+}
+
+// ---- HUD binding -----------------------------------------------------------------------------------------
+
+class Binder {
+ public:
+  explicit Binder(const GameObject& root) : mRoot(root) {}
+
+  template <class T>
+  void Bind(Ref<T>& field, const char* name, const char* kind) {
+    Result<T*> found = RequireByName<T>(mRoot, name, kind);
+    if (!found) {
+      if (mError.empty()) mError = found.error();
+      return;
+    }
+    field = found.value();
+  }
+  void BindObject(Ref<GameObject>& field, const char* name) {
+    GameObject* obj = FindObjectByName(mRoot, name);
+    if (!obj && mError.empty()) mError = "'" + mRoot.name + "' has no element named '" + name + "'";
+    field = obj;
+  }
+  const std::string& error() const { return mError; }
+
+ private:
+  const GameObject& mRoot;
+  std::string mError;
+};
+
+PointMove& AttachPad(GameObject& padObject) {
+  auto& pad = padObject.AddComponent<PointMove>();
+  if (const UiPad* ui = padObject.GetComponent<UiPad>()) pad.imgMove = ui->knob;
+  return pad;
+}
+
+Status BindHud(Scene& scene, CanvasUI& d, const UiLayout& layout) {
+  const GameObject& root = *layout.root;
+  Binder b(root);
+  for (auto [field, name] : std::initializer_list<std::pair<Ref<GameObject>*, const char*>>{
+           {&d.pnlMain, "pnlMain"}, {&d.pnlLoading, "pnlLoading"}, {&d.pnlCrowd, "pnlCrowd"},
+           {&d.pnlGame, "pnlGame"}, {&d.pnlBuySoldier, "pnlBuySoldier"}, {&d.pnlWar, "pnlWar"},
+           {&d.pnlResult, "pnlResult"}})
+    b.BindObject(*field, name);
+  for (auto [field, name] : std::initializer_list<std::pair<Ref<UiText>*, const char*>>{
+           {&d.lblResult, "lblResult"}, {&d.lblWinGold, "lblWinGold"}, {&d.lblGoldCrowd, "lblGoldCrowd"},
+           {&d.lblGoldCrowdBuyPanel, "lblGoldCrowdBuyPanel"}, {&d.lblWarning, "lblWarning"},
+           {&d.lblWarningBuyPanel, "lblWarningBuyPanel"}, {&d.lblWarLevel, "lblWarLevel"}})
+    b.Bind(*field, name, "text label");
+  for (auto [field, name] : std::initializer_list<std::pair<Ref<UiButton>*, const char*>>{
+           {&d.btCall, "btCall"},     {&d.btAtk, "btAtk"},       {&d.btSpr, "btSpr"},
+           {&d.btFlp, "btFlp"},       {&d.btBack, "btBack"},     {&d.btCallL, "btCallL"},
+           {&d.btAtkL, "btAtkL"},     {&d.btSprL, "btSprL"},     {&d.btFlpL, "btFlpL"},
+           {&d.btBackL, "btBackL"},   {&d.btCallCL, "btCallCL"}, {&d.btAtkCL, "btAtkCL"},
+           {&d.btSprCL, "btSprCL"},   {&d.btFlpCL, "btFlpCL"},   {&d.btBackCL, "btBackCL"},
+           {&d.btACL, "btACL"},       {&d.btHornCR, "btHornCR"}, {&d.btOk, "btOk"},
+           {&d.btWar, "btWar"},       {&d.btCloseWar, "btCloseWar"}, {&d.btVideoCrowd, "btVideoCrowd"}})
+    b.Bind(*field, name, "button");
+  for (auto [field, name] : std::initializer_list<std::pair<Ref<UiBar>*, const char*>>{
+           {&d.energyBar, "energyBar"}, {&d.manaBar, "manaBar"}, {&d.energyBarCrowd, "energyBarCrowd"},
+           {&d.manaBarCrowd, "manaBarCrowd"}})
+    b.Bind(*field, name, "bar");
+  if (!b.error().empty()) return Error{"HUD: " + b.error()};
+
+  for (auto [field, name] : std::initializer_list<std::pair<Ref<PointMove>*, const char*>>{
+           {&d.imgPlayerMove, "imgPlayerMove"}, {&d.imgPlayerRotate, "imgPlayerRotate"},
+           {&d.imgPlayerRotateCrowd, "imgPlayerRotateCrowd"}}) {
+    GameObject* pad = FindObjectByName(root, name);
+    if (!pad) return Error{std::string("HUD: no pad named '") + name + "'"};
+    *field = AttachPad(*pad);
+  }
+
+  GameObject* blue = nullptr;
+  GameObject* green = nullptr;
+  GameObject* marker = nullptr;
+  for (const ObjectRef& t : layout.templates) {
+    if (!t) continue;
+    if (t->name == "simpleBarSBluePrefab") blue = t.get();
+    if (t->name == "simpleBarSGreenPrefab") green = t.get();
+    if (t->name == "indicatorPrefab") marker = t.get();
+  }
+  if (!blue || !green || !marker) return Error{"HUD: the bar and indicator templates are missing"};
+  for (GameObject* bar : {blue, green}) {
+    auto& holder = bar->AddComponent<SimpleBarS>();
+    holder.bar = bar->GetComponent<UiBar>();
+  }
+  d.simpleBarSBluePrefab = blue;
+  d.simpleBarSGreenPrefab = green;
+
+  auto& locate = marker->AddComponent<LocationIndicator>();
+  locate.enabled = false;
+  locate.onScreenPositionOffset = {0, 60, 0};
+  locate.UiStational = FindByName<RectTransform>(*marker, "UiStational");
+  locate.UiRotational = FindByName<RectTransform>(*marker, "UiRotational");
+  auto& indicator = marker->AddComponent<Indicator>();
+  indicator.onScreenText = FindByName<UiText>(*marker, "onScreenText");
+  indicator.onScreenName = FindByName<UiText>(*marker, "onScreenName");
+  indicator.locationIndicator = locate;
+  for (UiImage* image : marker->GetComponentsInChildren<UiImage>(true)) indicator.imageRenders.emplace_back(image);
+  d.indicatorPrefab = marker;
+  (void)scene;
+  return Status::Ok();
+}
+
+}  // namespace
+
+std::filesystem::path ContentPath(const std::string& relative) {
+  const char* env = std::getenv("HORNFALL_SOURCE_DIR");
+  const std::filesystem::path base = env && *env ? std::filesystem::path(env) : std::filesystem::path(HORNFALL_SOURCE_DIR);
+  return base / "content" / relative;
+}
+
+Result<GameScene> BuildGameScene(Scene& scene, const GameSceneOptions& options) {
+  if (!(options.battlefieldSize >= 40)) return Error{"battlefield: the size must be at least 40 world units"};
+  if (options.spawnColumns < 1 || options.spawnRows < 1) return Error{"battlefield: it needs spawn points"};
+
+  scene.AddService<PhysicsWorld>();
+  NavWorld& nav = scene.AddService<NavWorld>();
+  scene.AddService<Input>();
+  EventSystem& events = scene.AddService<EventSystem>(scene);
+  scene.AddService<AudioMixer>();
+
+  Result<UiLayout> layout = LoadUiLayout(scene, options.hudLayout);
+  if (!layout) return Error{layout.error()};
+  GameObject& canvas = *layout.value().root;
+
+  // The director sits on the canvas; it starts in the first frame, after everything here is set.
+  auto& d = canvas.AddComponent<CanvasUI>();
+  if (!options.loadSaves) d.SetSaveFiles(false);
+  events.SetBackgroundHandler(&d);
+  if (Status s = BindHud(scene, d, layout.value()); !s) return Error{s.error()};
+
+  // Cameras.
+  GameObject& crowdCam = scene.CreateObject("crowdCamera");
+  d.crowdCamera = crowdCam.AddComponent<Camera>();
+  GameObject& warCam = scene.CreateObject("warCamera");
+  warCam.transform.SetRotation(AngleAxis(12, kRight));
+  d.warCamera = warCam.AddComponent<Camera>();
+
+  // Battlefield: flat ground, its collider and navigation mesh, and the two spawn point groups.
+  GameObject& field = scene.CreateObject("terrainForWar");
+  const TriangleMesh ground =
+      FlatGround(options.battlefieldCorner, options.battlefieldSize, int(options.battlefieldSize / 10.0f));
+  PhysicsWorld& physics = *scene.GetService<PhysicsWorld>();
+  if (Status s = physics.AddStaticMesh(ground); !s) return Error{"battlefield: " + s.error()};
+  NavBuildSettings navSettings;
+  navSettings.cellSize = 0.4f;
+  if (Status s = nav.LoadMesh(physics.staticGeometry(), navSettings); !s) return Error{"battlefield: " + s.error()};
+  GameObject& friends = scene.CreateObject("warT1FriendCapsules", &field);
+  GameObject& enemies = scene.CreateObject("warT1EnemyCapsules", &field);
+  AddSpawnPoints(scene, friends, options, false);
+  AddSpawnPoints(scene, enemies, options, true);
+  d.warT1FriendCapsules = friends;
+  d.warT1EnemyCapsules = enemies;
+  d.terrainForWar = field;
+  field.SetActive(false);
+
+  GameObject& intro = scene.CreateObject("cameraAnim1");
+  intro.AddComponent<Camera>();
+  auto& path = intro.AddComponent<CameraAnimator>();
+  const std::vector<SpawnPose> fp = CanvasUI::SpawnPoints(&friends), ep = CanvasUI::SpawnPoints(&enemies);
+  path.keys = IntroPath(options, fp.front().position, ep.front().position);
+  intro.SetActive(false);
+  d.cameraAnim1 = path;
+
+  // The village (its scenery and population come with the village content).
+  GameObject& village = scene.CreateObject("village");
+  d.village = village;
+  GameObject& leaderMarker = scene.CreateObject("capsuleColliderCrowd", &village);
+  auto& marker = leaderMarker.AddComponent<CapsuleWarrior>();
+  marker.warriorType = EWarriorType::CrowdPlayer;
+  marker.uniqId = "P1";
+  d.capsuleColliderCrowd = marker;
+
+  for (const UnitTemplate& plan : UnitTemplates()) {
+    CombatUnit& tpl = MakeUnitTemplate(scene, plan, d);
+    if (Ref<CombatUnit>* field = TemplateField(d, plan.name)) *field = tpl;
+  }
+
+  GameScene out;
+  out.director = d;
+  out.canvas = canvas;
+  out.battlefield = field;
+  out.village = village;
+  return out;
+}
+
+}  // namespace hf

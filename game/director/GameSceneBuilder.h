@@ -1,0 +1,48 @@
+// Builds the game scene in code for headless runs, tests and the war bench: the engine services, the HUD
+// (loaded from the layout file), the cameras and the intro camera path, a flat battlefield with its two
+// sets of war spawn points, the ten unit templates and the director with every reference set.
+//
+// The battlefield follows the battlefield plan's layout (9 columns by 5 rows of spawn points a side, the
+// player's army facing +z); its ground is flat. The templates follow the unit balance plan.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include "platform/core/Math.h"
+#include "platform/core/Ref.h"
+#include "platform/core/Result.h"
+
+namespace hf {
+
+class CanvasUI;
+class CombatUnit;
+class Scene;
+
+struct GameSceneOptions {
+  std::filesystem::path hudLayout;   ///< the HUD layout file (content/ui/hud.json)
+  float battlefieldSize = 300;       ///< edge of the square battlefield [world units]
+  Vec3 battlefieldCorner{200, 0, 0}; ///< its south-west corner
+  float introSeconds = 5;            ///< length of the war's intro camera path [s]
+  int spawnColumns = 9;              ///< spawn points per row, per side
+  int spawnRows = 5;                 ///< rows of spawn points, per side
+  bool loadSaves = true;             ///< the director reads the save files at its start step
+};
+
+/// What BuildGameScene made.
+struct GameScene {
+  Ref<CanvasUI> director;
+  ObjectRef canvas;        ///< the HUD's canvas object (the director sits on it)
+  ObjectRef battlefield;   ///< terrainForWar
+  ObjectRef village;
+};
+
+/// Builds everything into `scene`, which must be empty of services.
+Result<GameScene> BuildGameScene(Scene& scene, const GameSceneOptions& options);
+
+/// The path of a content file below the source tree's content folder (HORNFALL_SOURCE_DIR or the
+/// folder given at build time).
+std::filesystem::path ContentPath(const std::string& relative);
+
+}  // namespace hf

@@ -1,0 +1,385 @@
+#include "game/director/OpponentIndex.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "game/director/OpponentSearch.h"
+#include "game/units/CombatUnit.h"
+#include "platform/core/Scene.h"
+
+namespace hf {
+
+namespace {
+
+constexpr float kGridPadding = 24;          ///< room around the units when the grid is laid out [world units]
+constexpr int32_t kMaxCellsPerAxis = 1024;  ///< beyond this the cells grow instead
+constexpr int32_t kCoordLimit = 1 << 28;    ///< cell coordinates are clamped to this
+
+/// Slack that keeps a search from stopping early because of rounding in distances and cell edges.
+inline float Slack(float distance) { return distance * 1e-4f + 1e-3f; }
+
+uint64_t ObjectKey(ObjectId id) { return (uint64_t(id.generation) << 32) | id.index; }
+
+bool IsLeaderRole(EWarriorType role) { return role == EWarriorType::Player || role == EWarriorType::Leader; }
+
+int32_t ClampCoord(double c) {
+  if (!(c > -kCoordLimit)) return -kCoordLimit;
+  if (!(c < kCoordLimit)) return kCoordLimit;
+  return int32_t(std::floor(c));
+}
+
+bool Finite(Vec3 p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
+
+/// Keeps the best candidate of a nearest search: the smallest distance, the smallest sequence on a tie.
+struct Best {
+  CombatUnit* unit = nullptr;
+  float distance = std::numeric_limits<float>::max();
+  uint64_t seq = UINT64_MAX;
+  void Offer(CombatUnit* u, float d, uint64_t s) {
+    if (!(d < std::numeric_limits<float>::max())) return;  // the scan starts at the largest float
+    if (!unit || d < distance || (d == distance && s < seq)) {
+      unit = u;
+      distance = d;
+      seq = s;
+    }
+  }
+};
+
+}  // namespace
+
+void OpponentIndex::Box::Add(int32_t x, int32_t z) {
+  if (empty()) {
+    x0 = x1 = x;
+    z0 = z1 = z;
+    return;
+  }
+  x0 = std::min(x0, x);
+  x1 = std::max(x1, x);
+  z0 = std::min(z0, z);
+  z1 = std::max(z1, z);
+}
+
+OpponentIndex::OpponentIndex(float cellSize)
+    : mBaseCellSize(cellSize > 0.05f ? cellSize : 0.05f), mCellSize(mBaseCellSize) {}
+
+OpponentIndex::~OpponentIndex() { Detach(); }
+
+void OpponentIndex::Attach(UnitList& list) {
+  Detach();
+  mList = &list;
+  list.SetObserver(this);
+  OnUnitsCleared();
+  for (const UnitList::Entry& e : list.entries()) NewItem(e);
+  mDirty = true;
+}
+
+void OpponentIndex::Detach() {
+  if (mList) mList->SetObserver(nullptr);
+  mList = nullptr;
+}
+
+uint32_t OpponentIndex::NewItem(const UnitList::Entry& entry) {
+  uint32_t id;
+  if (!mFreeItems.empty()) {
+    id = mFreeItems.back();
+    mFreeItems.pop_back();
+  } else {
+    id = uint32_t(mItems.size());
+    mItems.emplace_back();
+  }
+  Item& item = mItems[id];
+  item = Item{};
+  item.unit = entry.unit;
+  item.seq = entry.seq;
+  item.used = true;
+  mBySeq[entry.seq] = id;
+  if (!entry.unit.objectId().IsNone()) mByObject.emplace(ObjectKey(entry.unit.objectId()), id);
+  ++mLive;
+  File(id);
+  return id;
+}
+
+void OpponentIndex::FreeItem(uint32_t id) {
+  Item& item = mItems[id];
+  Unfile(id);
+  mBySeq.erase(item.seq);
+  auto range = mByObject.equal_range(ObjectKey(item.unit.objectId()));
+  for (auto it = range.first; it != range.second; ++it) {
+    if (it->second == id) {
+      mByObject.erase(it);
+      break;
+    }
+  }
+  item = Item{};
+  mFreeItems.push_back(id);
+  --mLive;
+}
+
+void OpponentIndex::OnUnitAdded(const UnitList::Entry& entry) { NewItem(entry); }
+
+void OpponentIndex::OnUnitRemoved(const UnitList::Entry& entry) {
+  auto it = mBySeq.find(entry.seq);
+  if (it != mBySeq.end()) FreeItem(it->second);
+}
+
+void OpponentIndex::OnUnitsCleared() {
+  mItems.clear();
+  mFreeItems.clear();
+  mBySeq.clear();
+  mByObject.clear();
+  for (auto& cells : mCells)
+    for (auto& c : cells) c.clear();
+  mOverflow.clear();
+  for (Box& b : mBoxes) b = Box{};
+  mLive = 0;
+}
+
+std::vector<uint32_t>& OpponentIndex::ListOf(int32_t cell, uint8_t group) {
+  return cell == kOverflow ? mOverflow : mCells[group][size_t(cell)];
+}
+
+void OpponentIndex::Unfile(uint32_t id) {
+  Item& item = mItems[id];
+  if (item.cell == kNowhere) return;
+  std::vector<uint32_t>& list = ListOf(item.cell, item.group);
+  const uint32_t last = list.back();
+  list[item.slot] = last;
+  mItems[last].slot = item.slot;
+  list.pop_back();
+  item.cell = kNowhere;
+}
+
+void OpponentIndex::PutInto(uint32_t id, int32_t cell, uint8_t group) {
+  Item& item = mItems[id];
+  if (item.cell == cell && (cell == kOverflow || item.group == group)) return;
+  Unfile(id);
+  item.cell = cell;
+  item.group = group;
+  if (cell == kNowhere) return;
+  std::vector<uint32_t>& list = ListOf(cell, group);
+  item.slot = uint32_t(list.size());
+  list.push_back(id);
+  if (cell >= 0) mBoxes[group].Add(cell % mCellsX, cell / mCellsX);
+}
+
+void OpponentIndex::File(uint32_t id) {
+  Item& item = mItems[id];
+  const CombatUnit* u = item.unit.get();
+  if (!u) {
+    PutInto(id, kNowhere, 0);  // a destroyed unit never comes back
+    return;
+  }
+  const int side = int(u->playerType);
+  const Vec3 p = u->transform().position();
+  if ((side != 0 && side != 1) || !Finite(p) || mCellsX == 0) {
+    PutInto(id, kOverflow, 0);
+    return;
+  }
+  const double fx = (double(p.x) - mOriginX) / mCellSize;
+  const double fz = (double(p.z) - mOriginZ) / mCellSize;
+  if (!(fx >= 0 && fx < mCellsX && fz >= 0 && fz < mCellsZ)) {
+    PutInto(id, kOverflow, 0);
+    return;
+  }
+  const int32_t cx = std::min(int32_t(fx), mCellsX - 1), cz = std::min(int32_t(fz), mCellsZ - 1);
+  PutInto(id, cz * mCellsX + cx, uint8_t(side * 2 + (IsLeaderRole(u->warriorType) ? 1 : 0)));
+}
+
+void OpponentIndex::RebuildGrid() {
+  ++mStats.rebuilds;
+  float minX = 0, maxX = 0, minZ = 0, maxZ = 0;
+  bool any = false;
+  for (const Item& item : mItems) {
+    if (!item.used) continue;
+    const CombatUnit* u = item.unit.get();
+    if (!u) continue;
+    const Vec3 p = u->transform().position();
+    if (!Finite(p)) continue;
+    if (!any) {
+      minX = maxX = p.x;
+      minZ = maxZ = p.z;
+      any = true;
+    }
+    minX = std::min(minX, p.x);
+    maxX = std::max(maxX, p.x);
+    minZ = std::min(minZ, p.z);
+    maxZ = std::max(maxZ, p.z);
+  }
+  for (const uint32_t id : mOverflow) mItems[id].cell = kNowhere;
+  mOverflow.clear();
+  for (auto& cells : mCells) cells.clear();
+  for (Box& b : mBoxes) b = Box{};
+  for (Item& item : mItems)
+    if (item.cell >= 0) item.cell = kNowhere;
+
+  mOriginX = minX - kGridPadding;
+  mOriginZ = minZ - kGridPadding;
+  const double spanX = double(maxX) - minX + 2.0 * kGridPadding;
+  const double spanZ = double(maxZ) - minZ + 2.0 * kGridPadding;
+  const double cell = std::max<double>(mBaseCellSize, std::max(spanX, spanZ) / kMaxCellsPerAxis);
+  mCellSize = float(cell);
+  mCellsX = int32_t(std::min<double>(kMaxCellsPerAxis, std::ceil(spanX / cell)));
+  mCellsZ = int32_t(std::min<double>(kMaxCellsPerAxis, std::ceil(spanZ / cell)));
+  for (auto& cells : mCells) cells.resize(size_t(mCellsX) * size_t(mCellsZ));
+  for (uint32_t id = 0; id < mItems.size(); ++id)
+    if (mItems[id].used) File(id);
+}
+
+void OpponentIndex::RecomputeBoxes() {
+  for (Box& b : mBoxes) b = Box{};
+  for (const Item& item : mItems)
+    if (item.used && item.cell >= 0) mBoxes[item.group].Add(item.cell % mCellsX, item.cell / mCellsX);
+}
+
+void OpponentIndex::Sync() {
+  ++mStats.syncs;
+  for (uint32_t id = 0; id < mItems.size(); ++id)
+    if (mItems[id].used) File(id);
+  const size_t overflowLimit = 16 + mLive / 32;
+  if (mCellsX == 0 || mOverflow.size() > overflowLimit) {
+    RebuildGrid();
+    return;
+  }
+  RecomputeBoxes();
+}
+
+void OpponentIndex::EnsureCurrent(Scene& scene) {
+  if (mDirty || !scene.inStep() || scene.frameCount() != mSyncedFrame) {
+    Sync();
+    mSyncedFrame = scene.inStep() ? scene.frameCount() : UINT64_MAX;
+    mDirty = false;
+  }
+}
+
+void OpponentIndex::UnitMoved(const CombatUnit& unit) {
+  if (mDirty || mSyncedFrame == UINT64_MAX) return;  // the next search refreshes everything anyway
+  auto range = mByObject.equal_range(ObjectKey(unit.gameObject().id()));
+  for (auto it = range.first; it != range.second; ++it) File(it->second);
+}
+
+std::optional<TargetOpponent> OpponentIndex::FindNearest(const CombatUnit& current, bool isLeader) {
+  EnsureCurrent(current.scene());
+  ++mStats.searches;
+  const Vec3 here = current.transform().position();
+  Best best;
+  auto offer = [&](uint32_t id) {
+    const Item& item = mItems[id];
+    CombatUnit* u = item.unit.get();
+    ++mStats.examined;
+    if (!u || !IsOpponentCandidate(current, *u, isLeader)) return;
+    best.Offer(u, Distance(here, u->transform().position()), item.seq);
+  };
+
+  if (!Finite(here)) {
+    for (uint32_t id = 0; id < mItems.size(); ++id)
+      if (mItems[id].used && mItems[id].cell != kNowhere) offer(id);
+  } else {
+    for (const uint32_t id : mOverflow) offer(id);
+
+    // Groups that can hold a candidate: the other side's, and only leaders for a leaders-only search.
+    uint8_t groups[kGroups];
+    int groupCount = 0;
+    Box area;
+    for (uint8_t g = 0; g < kGroups; ++g) {
+      if (int(current.playerType) == g / 2) continue;
+      if (isLeader && g % 2 == 0) continue;
+      if (mBoxes[g].empty()) continue;
+      groups[groupCount++] = g;
+      area.Add(mBoxes[g].x0, mBoxes[g].z0);
+      area.Add(mBoxes[g].x1, mBoxes[g].z1);
+    }
+    if (groupCount > 0) {
+      const int32_t cx = ClampCoord((double(here.x) - mOriginX) / mCellSize);
+      const int32_t cz = ClampCoord((double(here.z) - mOriginZ) / mCellSize);
+      const int64_t maxRing = std::max({int64_t(cx) - area.x0, int64_t(area.x1) - cx, int64_t(cz) - area.z0,
+                                        int64_t(area.z1) - cz, int64_t(0)});
+      auto visit = [&](int32_t x, int32_t z) {
+        const size_t cell = size_t(z) * size_t(mCellsX) + size_t(x);
+        for (int i = 0; i < groupCount; ++i)
+          for (const uint32_t id : mCells[groups[i]][cell]) offer(id);
+      };
+      auto visitRow = [&](int64_t z, int64_t xa, int64_t xb) {
+        if (z < area.z0 || z > area.z1) return;
+        for (int64_t x = std::max<int64_t>(xa, area.x0); x <= std::min<int64_t>(xb, area.x1); ++x)
+          visit(int32_t(x), int32_t(z));
+      };
+      auto visitColumn = [&](int64_t x, int64_t za, int64_t zb) {
+        if (x < area.x0 || x > area.x1) return;
+        for (int64_t z = std::max<int64_t>(za, area.z0); z <= std::min<int64_t>(zb, area.z1); ++z)
+          visit(int32_t(x), int32_t(z));
+      };
+      // Rings that miss the occupied area entirely are skipped.
+      const int64_t firstRing = std::max({int64_t(area.x0) - cx, int64_t(cx) - area.x1, int64_t(area.z0) - cz,
+                                          int64_t(cz) - area.z1, int64_t(0)});
+      for (int64_t k = firstRing; k <= maxRing; ++k) {
+        if (k == 0) {
+          visitRow(cz, cx, cx);
+        } else {
+          visitRow(int64_t(cz) + k, int64_t(cx) - k, int64_t(cx) + k);
+          visitRow(int64_t(cz) - k, int64_t(cx) - k, int64_t(cx) + k);
+          visitColumn(int64_t(cx) - k, int64_t(cz) - k + 1, int64_t(cz) + k - 1);
+          visitColumn(int64_t(cx) + k, int64_t(cz) - k + 1, int64_t(cz) + k - 1);
+        }
+        if (best.unit) {
+          // Every cell not yet visited lies outside this square, at least this far away on the ground.
+          const double left = double(here.x) - (double(mOriginX) + double(cx - k) * mCellSize);
+          const double right = double(mOriginX) + double(cx + k + 1) * mCellSize - double(here.x);
+          const double down = double(here.z) - (double(mOriginZ) + double(cz - k) * mCellSize);
+          const double up = double(mOriginZ) + double(cz + k + 1) * mCellSize - double(here.z);
+          const double bound = std::min({left, right, down, up});
+          if (bound > double(best.distance) + Slack(best.distance)) break;
+        }
+      }
+    }
+  }
+  if (!best.unit) return std::nullopt;
+  return TargetOpponent{best.distance, best.unit};
+}
+
+std::vector<TargetOpponent> OpponentIndex::FindWithin(const CombatUnit& current, float dist) {
+  EnsureCurrent(current.scene());
+  ++mStats.searches;
+  std::vector<TargetOpponent> out;
+  if (!(dist > 0)) return out;  // no distance is below 0 or NaN
+  const Vec3 here = current.transform().position();
+  struct Found {
+    uint64_t seq;
+    TargetOpponent hit;
+  };
+  std::vector<Found> found;
+  auto offer = [&](uint32_t id) {
+    const Item& item = mItems[id];
+    CombatUnit* u = item.unit.get();
+    ++mStats.examined;
+    if (!u || !IsOpponentCandidate(current, *u, false)) return;
+    const float d = Distance(here, u->transform().position());
+    if (d < dist) found.push_back({item.seq, {d, u}});
+  };
+
+  const double reach = double(dist) + Slack(dist);
+  const bool everything = !Finite(here) || !std::isfinite(reach) || reach / mCellSize > kMaxCellsPerAxis;
+  if (everything) {
+    for (uint32_t id = 0; id < mItems.size(); ++id)
+      if (mItems[id].used && mItems[id].cell != kNowhere) offer(id);
+  } else {
+    for (const uint32_t id : mOverflow) offer(id);
+    for (uint8_t g = 0; g < kGroups; ++g) {
+      if (int(current.playerType) == g / 2 || mBoxes[g].empty()) continue;
+      const Box& box = mBoxes[g];
+      const int32_t x0 = std::max(box.x0, ClampCoord((double(here.x) - reach - mOriginX) / mCellSize));
+      const int32_t x1 = std::min(box.x1, ClampCoord((double(here.x) + reach - mOriginX) / mCellSize));
+      const int32_t z0 = std::max(box.z0, ClampCoord((double(here.z) - reach - mOriginZ) / mCellSize));
+      const int32_t z1 = std::min(box.z1, ClampCoord((double(here.z) + reach - mOriginZ) / mCellSize));
+      for (int32_t z = z0; z <= z1; ++z)
+        for (int32_t x = x0; x <= x1; ++x)
+          for (const uint32_t id : mCells[g][size_t(z) * size_t(mCellsX) + size_t(x)]) offer(id);
+    }
+  }
+  std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) { return a.seq < b.seq; });
+  out.reserve(found.size());
+  for (const Found& f : found) out.push_back(f.hit);
+  return out;
+}
+
+}  // namespace hf

@@ -1,0 +1,44 @@
+// The on-screen marker of an important unit: a count and the unit's leader name in the unit's colour.
+// Its LocationIndicator keeps it above the unit, or on the screen edge toward it.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "game/units/UnitIndicator.h"
+#include "platform/core/Math.h"
+#include "platform/core/Ref.h"
+
+namespace hf {
+
+class CombatUnit;
+class LocationIndicator;
+class UiImage;
+class UiText;
+
+class Indicator : public UnitIndicator {
+ public:
+  Ref<UiText> onScreenText;              ///< the count label
+  Ref<UiText> onScreenName;              ///< the name label, in the unit's colour
+  Ref<LocationIndicator> locationIndicator;
+  Ref<CombatUnit> data;                  ///< the unit shown
+  std::vector<Ref<UiImage>> imageRenders;///< tinted with the unit's colour
+
+  std::unique_ptr<Component> Clone() const override { return std::make_unique<Indicator>(*this); }
+  void OnCloned(const CloneMap& map) override;
+  void Start() override;
+
+  /// Shows `unit`: points the location indicator at it, takes its colour and name.
+  void setUpIndicator(CombatUnit& unit);
+  /// Tints every image, then the name label.
+  void ChangeColor(Colour color);
+  /// The name label shows the unit's leader name (empty without a unit).
+  void UpdateText();
+  /// Hides the marker.
+  void OnDeath();
+
+  void SetUp(CombatUnit& unit) override { setUpIndicator(unit); }
+  void SetCount(int count) override;
+};
+
+}  // namespace hf
