@@ -50,8 +50,12 @@ Status ContentLoader::AddText(std::string_view text, std::string sourceName, con
 
 Status ContentLoader::AddFileAt(const std::filesystem::path& file, int depth, const JsonReader* includedFrom) {
   const std::filesystem::path id = Identity(file);
-  if (std::find(mOpenFiles.begin(), mOpenFiles.end(), id) != mOpenFiles.end())
-    return includedFrom->Fail("\"" + DisplayName(file) + "\" includes itself (through the files it includes)");
+  if (std::find(mOpenFiles.begin(), mOpenFiles.end(), id) != mOpenFiles.end()) {
+    std::string message = DisplayName(file);  // built step by step: GCC 12 misreads "literal" + string
+    message.insert(message.begin(), '"');
+    message += "\" includes itself (through the files it includes)";
+    return includedFrom->Fail(message);
+  }
   if (std::find(mDoneFiles.begin(), mDoneFiles.end(), id) != mDoneFiles.end()) return Status::Ok();
 
   std::error_code ec;
