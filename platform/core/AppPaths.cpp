@@ -56,7 +56,11 @@ Result<std::vector<uint8_t>> ReadWholeFile(const fs::path& path) {
 
 Status WriteFileAtomic(const fs::path& path, const std::vector<uint8_t>& bytes) {
   const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
-  std::string tmpl = (folder / ("." + path.filename().string() + ".tmp-XXXXXX")).string();
+  // Hidden temporary name beside the target, so the rename stays within one file system.
+  std::string tmpName = path.filename().string();
+  tmpName.insert(tmpName.begin(), '.');
+  tmpName.append(".tmp-XXXXXX");
+  std::string tmpl = (folder / tmpName).string();
   int fd = ::mkstemp(tmpl.data());
   if (fd < 0) return Error{"cannot create temporary file in " + folder.string() + ": " + Errno()};
   const std::string tmp = tmpl;
