@@ -77,7 +77,7 @@ const std::vector<Style>& Styles() {
             MakeTimbre({1, 0.5f, 0.25f, 0.1f, 0, 0}, 0.005f, 0.25f, 0.5f, 0.08f),
             MakeTimbre({1, 0.35f, 0.2f, 0.1f, 0, 0}, 0.25f, 1.0f, 0.8f, 0.4f)};
     // 1: a waltz on a plucked harp.
-    s[1] = {88, 3, 74, major, "AABBA", majorProgressions,
+    s[1] = {88, 3, 62, major, "AABBA", majorProgressions,
             {{0, 4, 0}, {4, 2, 7}},
             "x.....", "..x.x.", "x.x.x.", 0.06f,
             MakeTimbre({1, 0.5f, 0.3f, 0.2f, 0.1f, 0}, 0.003f, 0.35f, 0.0f, 0.3f),
@@ -126,7 +126,7 @@ const std::vector<std::vector<int>>& Rhythms(int beatsPerBar) {
 }
 
 int PickStep(Random& rng) {
-  static const int kSteps[] = {-2, -1, -1, -1, 0, 1, 1, 1, 2, 3, -3, 2};
+  static const int kSteps[] = {-3, -2, -1, -1, -1, 0, 0, 1, 1, 1, 2, 3};  // mostly steps, some leaps
   return kSteps[rng.RangeInt(0, int(std::size(kSteps)) - 1)];
 }
 
@@ -173,6 +173,8 @@ std::vector<std::vector<TuneNote>> ComposeSection(Random& rng, const Style& styl
       int step = i < motifSteps[size_t(m)].size() ? motifSteps[size_t(m)][i] : PickStep(rng);
       if (bar == 2 || bar == 3) step += (i == 0 ? shift : 0);
       if (cadence) step = rng.RangeInt(-1, 1);
+      // A step past the range turns back instead of sticking to its edge.
+      if (degree + step > high || degree + step < lowDegree) step = -step;
       degree = std::clamp(degree + step, lowDegree, high);
       if (i == 0) degree = SnapToChord(degree, chordOf(bar));
       const bool last = bar == kBarsPerSection - 1 && i + 1 == rhythm.size();
