@@ -28,6 +28,11 @@ WAR_CAMERA_PITCH = 12.0
 MOUNT_EXTRA_PITCH = 10.0
 INTRO_SECONDS = 5.0
 
+# Followers beyond a leader's tenth have no place in his formation and stay where their template stands,
+# so the elf soldier and archer templates stand here, 12 behind the player's point: the muster of the
+# player's largest armies, from where they join the fight.
+MUSTER = (CENTRE[0], FRIEND_FRONT_Z - 12.0)
+
 
 def smoothstep(e0, e1, x):
     t = max(0.0, min(1.0, (x - e0) / (e1 - e0)))

@@ -62,8 +62,11 @@ def obj(name, position=None, yaw=None, components=None, children=None, active=No
     return o
 
 
+# Crowd separation pushes agents apart within 12 radii of each other; at the default weight two fighters
+# settle about 2 apart, just out of melee reach, and the fight stalls. Obstacle avoidance alone keeps
+# walking units apart.
 NAVIGATION = {"cellSize": 0.3, "cellHeight": 0.2, "agentRadius": 0.45, "agentHeight": 2.0, "agentMaxClimb": 0.6,
-              "agentMaxSlope": 45.0}
+              "agentMaxSlope": 45.0, "crowd": {"separationWeight": 0.0}}
 
 SINK = 0.3  # boxes reach this far below the lowest ground under them, so no gap shows on a slope
 
@@ -246,8 +249,13 @@ def unit_template(name):
         children.append(arrow_object())
         unit["arrow"] = "arrow"
     comps["CombatUnit"] = unit
+    position = (0, 0, 0)
+    if name in ("elfInfantryPrefab", "elfArcherPrefab"):
+        _, _, rows = bp.height_grid()
+        mx, mz = bp.MUSTER
+        position = (mx + (2.0 if name == "elfArcherPrefab" else 0.0), bp.grid_height(rows, mx, mz), mz)
     # Inactive: a copy wakes only once the director has placed it and set its side and role.
-    return obj(name, (0, 0, 0), t.get("yaw", 0.0), comps, children, active=False)
+    return obj(name, position, t.get("yaw", 0.0), comps, children, active=False)
 
 
 def arrow_object():

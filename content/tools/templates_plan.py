@@ -39,19 +39,19 @@ TEMPLATES = {
         leaderName="King", look="elfMage", yaw=90.0, trigger=1.6,
         clips=dict(sitting=(3.0, True))),
     "undeadSpearmanPrefab": dict(
-        why="the warlord of every enemy squad: its spin hits 28 to 40",
-        race="Undead", energy=150, power=8, speed=3.2, radius=0.5, colour=(0.85, 0.18, 0.22, 1.0),
+        why="the warlord of every enemy squad: tougher than an elf captain; its spin hits 28 to 40",
+        race="Undead", energy=130, power=8, speed=3.2, radius=0.5, colour=(0.85, 0.18, 0.22, 1.0),
         leaderName="Undead Warlord", look="undeadSpearman",
         clips=dict(attackA=(1.1, False), attackB=(1.3, False), attackF1=(1.2, False), sprint=(0.8, False),
                    flip=(1.0, False), back=(0.6, False))),
     "undeadInfantryPrefab": dict(
-        why="the backbone of the undead: tougher than an elf, slower",
-        race="Undead", energy=120, power=12, speed=3.6, radius=0.45, colour=(0.70, 0.25, 0.30, 1.0),
+        why="the backbone of the undead: an elf's match, a little tougher and slower",
+        race="Undead", energy=105, power=10, speed=3.6, radius=0.45, colour=(0.70, 0.25, 0.30, 1.0),
         leaderName="Undead", look="undeadInfantry",
         clips=dict(attackA=(1.1, False), attackB=(1.3, False))),
     "undeadArcherPrefab": dict(
         why="undead archers, the graveyard's and the wars'",
-        race="Undead", energy=80, power=4, speed=3.6, radius=0.4, colour=(0.65, 0.30, 0.40, 1.0),
+        race="Undead", energy=70, power=4, speed=3.6, radius=0.4, colour=(0.65, 0.30, 0.40, 1.0),
         leaderName="Undead Archer", look="undeadArcher",
         clips=dict(attackA=(1.1, False), fire=(1.3, False)), arrow=True),
     "humanSwordPrefab": dict(
@@ -116,34 +116,26 @@ def army(level, followers):
     return enemy, allies
 
 
-# The player's spin does 40 a second to each opponent within 2 while his mana lasts (ten spins), then one
-# spin in twenty seconds; over a battle of a minute that is about 20 a second counted on one target.
-PLAYER_SPIN_DPS = 20.0
-PLAYER_ENERGY = 100.0
-
-
-def strength(units, extra_dps=0.0, extra_hp=0.0):
-    """Lanchester's square law: an army's fighting strength grows with its total damage times its total energy."""
-    d = sum(dps(u) for u in units) + extra_dps
-    h = sum(TEMPLATES[u]["energy"] for u in units) + extra_hp
-    return d * h
-
-
-def followers_needed(level):
-    """Fewest bought soldiers for which the player's side is stronger than the enemy."""
-    for k in range(0, 200):
-        enemy, allies = army(level, k)
-        if strength(allies, PLAYER_SPIN_DPS, PLAYER_ENERGY) >= 1.15 * strength(enemy):
-            return k
-    return None
-
-
 def balance_table():
-    rows = []
-    for level in (1, 2, 3, 4, 5, 7, 9, 10, 12, 15, 20, 30):
-        enemy, allies = army(level, 0)
-        rows.append((level, len(enemy), len(allies), followers_needed(level)))
-    return rows
+    """(level, enemy units, allied units) of the wars the measurements cover."""
+    return [(level,) + tuple(len(a) for a in army(level, 0)) for level, _ in MEASURED]
+
+
+# Headless wars of the game's own units on this battlefield layout (flat ground), four seeds each, with a
+# scripted player: he steps back behind his army, spins (10 mana) when an enemy is within 2, backs away
+# when hurt or out of mana and runs down archers. Each entry: (bought soldiers, wars won of 4).
+MEASURED = [
+    (1, [(0, 4), (2, 4)]),
+    (2, [(2, 3)]),
+    (3, [(3, 4)]),
+    (4, [(2, 0), (4, 4)]),
+    (5, [(4, 0), (6, 1), (8, 3)]),
+    (7, [(6, 0), (8, 3), (10, 3)]),
+    (9, [(10, 2), (14, 3)]),
+    (10, [(12, 0), (16, 2), (20, 4)]),
+    (12, [(18, 4)]),
+    (15, [(16, 1), (22, 1), (28, 2), (34, 2)]),
+]
 
 
 def readme_tables():
@@ -157,7 +149,10 @@ def readme_tables():
         rows.append("| `%s` | %s | %d | %d | %.1f | %.2f | %s | %s | %s |" % (
             name, t["race"], t["energy"], t["power"], t["speed"], t["radius"], strikes,
             "%.1f" % d if d else "none", t["why"]))
-    levels = ["| %d | %d | %d | %s |" % row for row in balance_table()]
+    levels = []
+    for (level, enemies, allies), (_, runs) in zip(balance_table(), MEASURED):
+        levels.append("| %d | %d | %d | %s |" % (level, enemies, allies,
+                                                 ", ".join("%d soldiers: %d of 4" % r for r in runs)))
     return "\n".join(rows), "\n".join(levels)
 
 
@@ -165,6 +160,5 @@ if __name__ == "__main__":
     print("template            dps(war) dps(village) energy")
     for name in TEMPLATES:
         print("%-22s %6.1f %8.1f %8d" % (name, dps(name), dps(name, war=False), TEMPLATES[name]["energy"]))
-    print("level enemies allies followers-needed")
-    for row in balance_table():
-        print("%5d %7d %6d %8s" % row)
+    table, levels = readme_tables()
+    print(levels)
