@@ -260,10 +260,13 @@ def unit_template(name):
 
 def arrow_object():
     """The arrow an archer holds, where it leaves the bow: copied and launched by the archer's shot."""
+    # The shot turns the arrow so that its x axis points back at the shooter: its shaft lies along x.
+    # It flies straight (no gravity), so a shot at 15 from a wall still lands where it was aimed.
     return obj("arrow", (0.25, 1.45, 0.45), None, {
         "TriggerVolume": {"shape": "box", "size": [0.8, 0.12, 0.12]},
+        "PhysicsBody": {"useGravity": False},
         "Arrow": {},
-    }, children=[obj("arrowBody", components={"PhysicsBody": {"useGravity": False}})], active=False)
+    }, active=False)
 
 
 def units_file():
