@@ -114,11 +114,16 @@ def marker_object(m, rows, solids):
     return obj(m["id"], (m["x"], vp.marker_height(m, rows, solids), m["z"]), m["yaw"], comps, active=False)
 
 
+# The director lives on the HUD's canvas, which another loader makes, so no block here names it: whoever
+# puts the scene together hands the director to the mission triggers, and the director to the coins and
+# helmets it makes.
+
+
 def trigger_object(name, t, rows, role, description):
     y = vp.grid_height(rows, t["x"], t["z"])
     return obj(name, (t["x"], y, t["z"]), None, {
         "TriggerVolume": {"shape": "box", "size": r3([t["w"], t["h"], t["d"]]), "center": r3([0, t["h"] / 2, 0])},
-        "CuoeMission": {"warriorType": role, "canvasUI": "Canvas"},
+        "CuoeMission": {"warriorType": role},
     }, description=description)
 
 
@@ -277,11 +282,11 @@ def units_file():
 def props_file():
     coin = obj("goldCoinW", components={
         "TriggerVolume": {"shape": "sphere", "radius": 0.9, "center": [0, 0.6, 0]},
-        "GoldCoinW": {"gold": 10, "canvasUI": "Canvas"},
+        "GoldCoinW": {"gold": 10},
     }, children=[obj("coinDisc", (0, 0.6, 0))])
     helmet = obj("helmet2Prefab", components={
         "TriggerVolume": {"shape": "sphere", "radius": 1.0, "center": [0, 0.5, 0]},
-        "Helmet": {"canvasUI": "Canvas"},
+        "Helmet": {},
     }, children=[obj("helmetModel", (0, 0.5, 0))])
     return {"comment": "Pick-ups: the coin fallen village enemies drop and the helmet of the shrine.",
             "templates": [coin, helmet]}
