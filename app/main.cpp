@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "game/director/WarBench.h"
 #include "platform/core/AppPaths.h"
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
@@ -17,6 +18,9 @@ constexpr const char* kUsage =
     "  --frames N          frames to run headless (default 600)\n"
     "  --seed S            seed of the scene's random source (default 1)\n"
     "  --data-dir DIR      folder for save files (default $XDG_DATA_HOME/hornfall)\n"
+    "  --bench-war LEVEL   with --headless: run the war of LEVEL and print its frame times\n"
+    "  --search MODE       opponent search of --bench-war: indexed (default), linear, or checked\n"
+    "                      (both, every answer compared; prints search_mismatches)\n"
     "  --help              this text\n";
 
 bool ParseUInt(std::string_view text, unsigned long long& out) {
@@ -40,8 +44,31 @@ struct Wanderer : hf::ComponentT<Wanderer> {
 
 }  // namespace
 
+/// The headless war bench: one "name: value" line per figure.
+int RunBenchWar(const hf::WarBenchOptions& options) {
+  hf::Log::SetLevel(hf::ELogLevel::Error);
+  auto result = hf::RunWarBench(options);
+  if (!result) {
+    std::fprintf(stderr, "hornfall: --bench-war: %s\n", result.error().c_str());
+    return 1;
+  }
+  const hf::WarBenchResult& r = result.value();
+  std::printf("units: %zu\n", r.units);
+  std::printf("frame_ms_median: %.3f\n", r.frameMsMedian);
+  std::printf("frame_ms_p99: %.3f\n", r.frameMsP99);
+  std::printf("search_ms_median: %.3f\n", r.searchMsMedian);
+  std::printf("peak_rss_mb: %.1f\n", hf::PeakRssMb());
+  if (options.search == hf::EOpponentSearch::Checked) {
+    std::printf("search_mismatches: %llu\n", static_cast<unsigned long long>(r.searchMismatches));
+    return r.searchMismatches == 0 ? 0 : 1;
+  }
+  return 0;
+}
+
 int main(int argc, char** argv) {
-  unsigned long long frames = 600, seed = 1;
+  unsigned long long frames = 600, seed = 1, benchLevel = 0;
+  bool headless = false, benchWar = false;
+  hf::EOpponentSearch search = hf::EOpponentSearch::Indexed;
   for (int i = 1; i < argc; ++i) {
     const std::string_view a = argv[i];
     auto value = [&](const char* name) -> const char* {
@@ -55,6 +82,26 @@ int main(int argc, char** argv) {
       std::fputs(kUsage, stdout);
       return 0;
     } else if (a == "--headless") {
+      headless = true;
+    } else if (a == "--bench-war") {
+      if (!ParseUInt(value("--bench-war"), benchLevel) || benchLevel > 100000ull) {
+        std::fprintf(stderr, "hornfall: --bench-war needs a war level, a whole number up to 100000\n");
+        return 2;
+      }
+      benchWar = true;
+    } else if (a == "--search") {
+      const std::string_view mode = value("--search");
+      if (mode == "indexed") {
+        search = hf::EOpponentSearch::Indexed;
+      } else if (mode == "linear") {
+        search = hf::EOpponentSearch::Linear;
+      } else if (mode == "checked") {
+        search = hf::EOpponentSearch::Checked;
+      } else {
+        std::fprintf(stderr, "hornfall: --search needs 'indexed', 'linear' or 'checked', not '%.*s'\n", int(mode.size()),
+                     mode.data());
+        return 2;
+      }
     } else if (a == "--frames") {
       if (!ParseUInt(value("--frames"), frames) || frames > 100000000ull) {
         std::fprintf(stderr, "hornfall: --frames needs a whole number up to 100000000\n");
@@ -71,6 +118,19 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "hornfall: unknown option '%s'\n%s", argv[i], kUsage);
       return 2;
     }
+  }
+
+  if (benchWar) {
+    if (!headless) {
+      std::fprintf(stderr, "hornfall: --bench-war runs only with --headless\n");
+      return 2;
+    }
+    hf::WarBenchOptions options;
+    options.level = int32_t(benchLevel);
+    options.frames = frames;
+    options.search = search;
+    options.seed = seed;
+    return RunBenchWar(options);
   }
 
   auto dataDir = hf::AppPaths::DataDir();

@@ -47,7 +47,7 @@ void CanvasUI::SaveCombatUnits() {
   for (const UnitList::Entry& e : combatUnitsForCrowd.entries()) {
     const CombatUnit* u = e.unit.get();
     if (!u) continue;
-    UnitSnapshot s;
+    UnitSnapshot& s = snapshots.emplace_back();
     s.uniqId = u->uniqId;
     s.leaderUniqId = u->UniqLeaderId();
     s.position = u->transform().position();
@@ -60,7 +60,6 @@ void CanvasUI::SaveCombatUnits() {
     s.isStatic = u->isStatic;
     s.showIndicator = u->ShownIndicator();
     s.firstPosition = u->firstPosition;
-    snapshots.push_back(std::move(s));
   }
   SnapshotCombatUnits(snapshots, gameData.combatUnitDatas);
   Save(gameData);

@@ -247,21 +247,26 @@ class Binder {
 
   template <class T>
   void Bind(Ref<T>& field, const char* name, const char* kind) {
-    Result<T*> found = RequireByName<T>(mRoot, name, kind);
-    if (!found) {
-      if (mError.empty()) mError = found.error();
-      return;
-    }
-    field = found.value();
+    GameObject* obj = FindObjectByName(mRoot, name);
+    T* found = obj ? obj->GetComponent<T>() : nullptr;
+    if (!found) Fail(name, obj ? kind : nullptr);
+    field = found;
   }
   void BindObject(Ref<GameObject>& field, const char* name) {
     GameObject* obj = FindObjectByName(mRoot, name);
-    if (!obj && mError.empty()) mError = "'" + mRoot.name + "' has no element named '" + name + "'";
+    if (!obj) Fail(name, nullptr);
     field = obj;
   }
   const std::string& error() const { return mError; }
 
  private:
+  /// Keeps the first fault: a missing element, or one that is not a `kind`.
+  void Fail(const char* name, const char* kind) {
+    if (!mError.empty()) return;
+    mError.append("'").append(mRoot.name).append(kind ? "' has '" : "' has no element named '").append(name);
+    mError.append(kind ? "', which is not a " : "'").append(kind ? kind : "");
+  }
+
   const GameObject& mRoot;
   std::string mError;
 };
@@ -353,7 +358,10 @@ Result<GameScene> BuildGameScene(Scene& scene, const GameSceneOptions& options) 
   if (options.spawnColumns < 1 || options.spawnRows < 1) return Error{"battlefield: it needs spawn points"};
 
   scene.AddService<PhysicsWorld>();
-  NavWorld& nav = scene.AddService<NavWorld>();
+  // Coarse obstacle avoidance: armies of thousands stay affordable, and fighters stand still most of the time.
+  NavWorldSettings navWorld;
+  navWorld.avoidanceQuality = 0;
+  NavWorld& nav = scene.AddService<NavWorld>(navWorld);
   scene.AddService<Input>();
   EventSystem& events = scene.AddService<EventSystem>(scene);
   scene.AddService<AudioMixer>();

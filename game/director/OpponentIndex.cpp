@@ -7,6 +7,7 @@
 #include "game/director/OpponentSearch.h"
 #include "game/units/CombatUnit.h"
 #include "platform/core/Scene.h"
+#include "platform/core/Transform.h"
 
 namespace hf {
 
@@ -19,8 +20,6 @@ constexpr int32_t kCoordLimit = 1 << 28;    ///< cell coordinates are clamped to
 /// Slack that keeps a search from stopping early because of rounding in distances and cell edges.
 inline float Slack(float distance) { return distance * 1e-4f + 1e-3f; }
 
-uint64_t ObjectKey(ObjectId id) { return (uint64_t(id.generation) << 32) | id.index; }
-
 bool IsLeaderRole(EWarriorType role) { return role == EWarriorType::Player || role == EWarriorType::Leader; }
 
 int32_t ClampCoord(double c) {
@@ -30,6 +29,13 @@ int32_t ClampCoord(double c) {
 }
 
 bool Finite(Vec3 p) { return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z); }
+
+/// The same value as the unit's transform().position(), without the calls for a unit at the root.
+template <class ItemT>
+inline Vec3 PositionOf(const ItemT& item) {
+  const Transform& t = *item.transform;
+  return t.parent() ? t.position() : t.localPosition;
+}
 
 /// Keeps the best candidate of a nearest search: the smallest distance, the smallest sequence on a tie.
 struct Best {
@@ -91,10 +97,16 @@ uint32_t OpponentIndex::NewItem(const UnitList::Entry& entry) {
   Item& item = mItems[id];
   item = Item{};
   item.unit = entry.unit;
+  item.raw = entry.unit.get();
+  item.transform = item.raw ? &item.raw->transform() : nullptr;
   item.seq = entry.seq;
   item.used = true;
   mBySeq[entry.seq] = id;
-  if (!entry.unit.objectId().IsNone()) mByObject.emplace(ObjectKey(entry.unit.objectId()), id);
+  if (const ObjectId obj = entry.unit.objectId(); !obj.IsNone()) {
+    if (obj.index >= mFirstOfObject.size()) mFirstOfObject.resize(size_t(obj.index) + 1, kNoItem);
+    item.nextOfObject = mFirstOfObject[obj.index];
+    mFirstOfObject[obj.index] = id;
+  }
   ++mLive;
   File(id);
   return id;
@@ -104,11 +116,12 @@ void OpponentIndex::FreeItem(uint32_t id) {
   Item& item = mItems[id];
   Unfile(id);
   mBySeq.erase(item.seq);
-  auto range = mByObject.equal_range(ObjectKey(item.unit.objectId()));
-  for (auto it = range.first; it != range.second; ++it) {
-    if (it->second == id) {
-      mByObject.erase(it);
-      break;
+  if (const ObjectId obj = item.unit.objectId(); !obj.IsNone() && obj.index < mFirstOfObject.size()) {
+    for (uint32_t* link = &mFirstOfObject[obj.index]; *link != kNoItem; link = &mItems[*link].nextOfObject) {
+      if (*link == id) {
+        *link = item.nextOfObject;
+        break;
+      }
     }
   }
   item = Item{};
@@ -127,9 +140,10 @@ void OpponentIndex::OnUnitsCleared() {
   mItems.clear();
   mFreeItems.clear();
   mBySeq.clear();
-  mByObject.clear();
+  mFirstOfObject.clear();
   for (auto& cells : mCells)
     for (auto& c : cells) c.clear();
+  std::fill(mCellGroups.begin(), mCellGroups.end(), uint8_t(0));
   mOverflow.clear();
   for (Box& b : mBoxes) b = Box{};
   mLive = 0;
@@ -147,6 +161,7 @@ void OpponentIndex::Unfile(uint32_t id) {
   list[item.slot] = last;
   mItems[last].slot = item.slot;
   list.pop_back();
+  if (item.cell >= 0 && list.empty()) mCellGroups[size_t(item.cell)] &= uint8_t(~(1u << item.group));
   item.cell = kNowhere;
 }
 
@@ -160,7 +175,10 @@ void OpponentIndex::PutInto(uint32_t id, int32_t cell, uint8_t group) {
   std::vector<uint32_t>& list = ListOf(cell, group);
   item.slot = uint32_t(list.size());
   list.push_back(id);
-  if (cell >= 0) mBoxes[group].Add(cell % mCellsX, cell / mCellsX);
+  if (cell >= 0) {
+    mBoxes[group].Add(cell % mCellsX, cell / mCellsX);
+    mCellGroups[size_t(cell)] |= uint8_t(1u << group);
+  }
 }
 
 void OpponentIndex::File(uint32_t id) {
@@ -209,6 +227,7 @@ void OpponentIndex::RebuildGrid() {
   for (const uint32_t id : mOverflow) mItems[id].cell = kNowhere;
   mOverflow.clear();
   for (auto& cells : mCells) cells.clear();
+  mCellGroups.clear();
   for (Box& b : mBoxes) b = Box{};
   for (Item& item : mItems)
     if (item.cell >= 0) item.cell = kNowhere;
@@ -222,6 +241,7 @@ void OpponentIndex::RebuildGrid() {
   mCellsX = int32_t(std::min<double>(kMaxCellsPerAxis, std::ceil(spanX / cell)));
   mCellsZ = int32_t(std::min<double>(kMaxCellsPerAxis, std::ceil(spanZ / cell)));
   for (auto& cells : mCells) cells.resize(size_t(mCellsX) * size_t(mCellsZ));
+  mCellGroups.assign(size_t(mCellsX) * size_t(mCellsZ), uint8_t(0));
   for (uint32_t id = 0; id < mItems.size(); ++id)
     if (mItems[id].used) File(id);
 }
@@ -254,8 +274,10 @@ void OpponentIndex::EnsureCurrent(Scene& scene) {
 
 void OpponentIndex::UnitMoved(const CombatUnit& unit) {
   if (mDirty || mSyncedFrame == UINT64_MAX) return;  // the next search refreshes everything anyway
-  auto range = mByObject.equal_range(ObjectKey(unit.gameObject().id()));
-  for (auto it = range.first; it != range.second; ++it) File(it->second);
+  const ObjectId obj = unit.gameObject().id();
+  if (obj.index >= mFirstOfObject.size()) return;
+  for (uint32_t id = mFirstOfObject[obj.index]; id != kNoItem; id = mItems[id].nextOfObject)
+    if (mItems[id].unit.objectId() == obj) File(id);
 }
 
 std::optional<TargetOpponent> OpponentIndex::FindNearest(const CombatUnit& current, bool isLeader) {
@@ -265,10 +287,10 @@ std::optional<TargetOpponent> OpponentIndex::FindNearest(const CombatUnit& curre
   Best best;
   auto offer = [&](uint32_t id) {
     const Item& item = mItems[id];
-    CombatUnit* u = item.unit.get();
+    CombatUnit* u = item.raw;  // filed, so alive (see above)
     ++mStats.examined;
-    if (!u || !IsOpponentCandidate(current, *u, isLeader)) return;
-    best.Offer(u, Distance(here, u->transform().position()), item.seq);
+    if (!IsOpponentCandidate(current, *u, isLeader)) return;
+    best.Offer(u, Distance(here, PositionOf(item)), item.seq);
   };
 
   if (!Finite(here)) {
@@ -278,14 +300,15 @@ std::optional<TargetOpponent> OpponentIndex::FindNearest(const CombatUnit& curre
     for (const uint32_t id : mOverflow) offer(id);
 
     // Groups that can hold a candidate: the other side's, and only leaders for a leaders-only search.
-    uint8_t groups[kGroups];
+    uint8_t groupMask = 0;
     int groupCount = 0;
     Box area;
     for (uint8_t g = 0; g < kGroups; ++g) {
       if (int(current.playerType) == g / 2) continue;
       if (isLeader && g % 2 == 0) continue;
       if (mBoxes[g].empty()) continue;
-      groups[groupCount++] = g;
+      groupMask |= uint8_t(1u << g);
+      ++groupCount;
       area.Add(mBoxes[g].x0, mBoxes[g].z0);
       area.Add(mBoxes[g].x1, mBoxes[g].z1);
     }
@@ -296,8 +319,12 @@ std::optional<TargetOpponent> OpponentIndex::FindNearest(const CombatUnit& curre
                                         int64_t(area.z1) - cz, int64_t(0)});
       auto visit = [&](int32_t x, int32_t z) {
         const size_t cell = size_t(z) * size_t(mCellsX) + size_t(x);
-        for (int i = 0; i < groupCount; ++i)
-          for (const uint32_t id : mCells[groups[i]][cell]) offer(id);
+        ++mStats.cells;
+        const uint8_t present = mCellGroups[cell] & groupMask;
+        if (!present) return;
+        for (uint8_t g = 0; g < kGroups; ++g)
+          if (present & (1u << g))
+            for (const uint32_t id : mCells[g][cell]) offer(id);
       };
       auto visitRow = [&](int64_t z, int64_t xa, int64_t xb) {
         if (z < area.z0 || z > area.z1) return;
@@ -350,10 +377,10 @@ std::vector<TargetOpponent> OpponentIndex::FindWithin(const CombatUnit& current,
   std::vector<Found> found;
   auto offer = [&](uint32_t id) {
     const Item& item = mItems[id];
-    CombatUnit* u = item.unit.get();
+    CombatUnit* u = item.raw;  // filed, so alive (see above)
     ++mStats.examined;
-    if (!u || !IsOpponentCandidate(current, *u, false)) return;
-    const float d = Distance(here, u->transform().position());
+    if (!IsOpponentCandidate(current, *u, false)) return;
+    const float d = Distance(here, PositionOf(item));
     if (d < dist) found.push_back({item.seq, {d, u}});
   };
 
@@ -371,9 +398,13 @@ std::vector<TargetOpponent> OpponentIndex::FindWithin(const CombatUnit& current,
       const int32_t x1 = std::min(box.x1, ClampCoord((double(here.x) + reach - mOriginX) / mCellSize));
       const int32_t z0 = std::max(box.z0, ClampCoord((double(here.z) - reach - mOriginZ) / mCellSize));
       const int32_t z1 = std::min(box.z1, ClampCoord((double(here.z) + reach - mOriginZ) / mCellSize));
-      for (int32_t z = z0; z <= z1; ++z)
-        for (int32_t x = x0; x <= x1; ++x)
-          for (const uint32_t id : mCells[g][size_t(z) * size_t(mCellsX) + size_t(x)]) offer(id);
+      for (int32_t z = z0; z <= z1; ++z) {
+        for (int32_t x = x0; x <= x1; ++x) {
+          const size_t cell = size_t(z) * size_t(mCellsX) + size_t(x);
+          if (mCellGroups[cell] & (1u << g))
+            for (const uint32_t id : mCells[g][cell]) offer(id);
+        }
+      }
     }
   }
   std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) { return a.seq < b.seq; });

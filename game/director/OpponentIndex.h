@@ -11,6 +11,8 @@
 //    each frame, and at every search made outside a frame step (set-up code, click handlers, tests);
 //  - within a frame, a unit that moves itself tells the index (UnitMoved) and is re-filed at once;
 //  - list changes arrive through the list's observer.
+// Objects are destroyed only at the end of a frame (or outside frames, where every search refreshes), so
+// a unit found alive at the refresh stays valid for the rest of the frame's searches.
 // The nearest search walks square rings of cells outward and stops once every cell outside the walked
 // square is provably farther (with a small margin for rounding) than the best candidate found.
 #pragma once
@@ -28,6 +30,7 @@ namespace hf {
 
 class CombatUnit;
 class Scene;
+class Transform;
 
 class OpponentIndex : public UnitList::Observer {
  public:
@@ -37,6 +40,7 @@ class OpponentIndex : public UnitList::Observer {
     uint64_t rebuilds = 0;    ///< grid extents recomputed
     uint64_t searches = 0;    ///< searches answered
     uint64_t examined = 0;    ///< entries looked at
+    uint64_t cells = 0;       ///< grid cells looked at
   };
 
   /// `cellSize`: grid cell edge [world units].
@@ -72,12 +76,16 @@ class OpponentIndex : public UnitList::Observer {
   static constexpr int32_t kNowhere = -1;  ///< not filed: the unit's object is gone
   static constexpr int32_t kOverflow = -2; ///< in the overflow list
   static constexpr int kGroups = 4;        ///< side (2) × leader or not (2)
+  static constexpr uint32_t kNoItem = UINT32_MAX;
 
   struct Item {
     Ref<CombatUnit> unit;
+    CombatUnit* raw = nullptr;          ///< valid while the item is filed (checked at every refresh)
+    const Transform* transform = nullptr;
     uint64_t seq = 0;
     int32_t cell = kNowhere;  ///< cell index, kOverflow or kNowhere
     uint32_t slot = 0;        ///< position inside the cell's (or the overflow's) item list
+    uint32_t nextOfObject = kNoItem;  ///< the next item of the same scene object slot
     uint8_t group = 0;
     bool used = false;
   };
@@ -101,8 +109,9 @@ class OpponentIndex : public UnitList::Observer {
   std::vector<Item> mItems;
   std::vector<uint32_t> mFreeItems;
   std::unordered_map<uint64_t, uint32_t> mBySeq;                 ///< list entry -> item
-  std::unordered_multimap<uint64_t, uint32_t> mByObject;         ///< unit object -> its items
+  std::vector<uint32_t> mFirstOfObject;                          ///< scene object slot -> its first item
   std::vector<std::vector<uint32_t>> mCells[kGroups];            ///< per group, per cell: items
+  std::vector<uint8_t> mCellGroups;                              ///< per cell: bit g set while group g has items
   std::vector<uint32_t> mOverflow;
   Box mBoxes[kGroups];
 

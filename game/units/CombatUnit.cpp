@@ -185,8 +185,11 @@ void CombatUnit::MoveBy(Vec3 delta) {
 // ---- Frame step ------------------------------------------------------------------------------------------
 
 void CombatUnit::Update(float dt) {
+  const Vec3 before = transform().position();
   MainUpdate(dt);
-  if (UnitDirector* d = director()) d->UnitMoved(*this);
+  // Units that moved themselves keep the director's opponent search current within the frame.
+  if (transform().position() != before)
+    if (UnitDirector* d = director()) d->UnitMoved(*this);
 }
 
 void CombatUnit::MainUpdate(float time) {

@@ -52,6 +52,18 @@ struct GameTestOptions {
   int spawnRows = 2;
 };
 
+/// True for a version-4 UUID in canonical lower-case text: 8-4-4-4-12 hex digits, version 4, variant 10xx.
+inline bool IsUuidV4(const std::string& s) {
+  if (s.size() != 36) return false;
+  for (size_t i = 0; i < s.size(); ++i) {
+    const bool dash = i == 8 || i == 13 || i == 18 || i == 23;
+    const char c = s[i];
+    if (dash != (c == '-')) return false;
+    if (!dash && !((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+  }
+  return s[14] == '4' && (s[19] == '8' || s[19] == '9' || s[19] == 'a' || s[19] == 'b');
+}
+
 /// Keeps a unit exactly where it is put: no navigation and (unless it must stay solid for arrows) no
 /// character mover, so no gravity sweep either.
 inline void Pin(CombatUnit& u, bool keepCollider = false) {

@@ -2,7 +2,6 @@
 // of spawn points when a war asks for more than the battlefield has.
 #include <gtest/gtest.h>
 
-#include <regex>
 
 #include "game/GameTestContext.h"
 #include "game/director/SpawnPlacer.h"
@@ -17,8 +16,6 @@ namespace hf {
 namespace {
 
 using test::GameTestContext;
-
-const std::regex kUuid("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}");
 
 std::string IndicatorCount(const CombatUnit& u) {
   const auto* ind = dynamic_cast<const Indicator*>(u.indicator.get());
@@ -146,7 +143,7 @@ TEST(Spawn, ThePlayersWarLeaderCarriesTheWarCameraOtherLeadersDoNot) {
   CanvasUI& d = ctx.director();
   const SpawnPose at{{10, 0, 20}, AngleAxis(180, kUp)};
   CombatUnit& p = *d.CreateLeader(*d.elfSpearmanPrefab, EPlayerType::Friend, true, at);
-  EXPECT_TRUE(std::regex_match(p.uniqId, kUuid));
+  EXPECT_TRUE(test::IsUuidV4(p.uniqId)) << p.uniqId;
   EXPECT_EQ(p.warriorType, EWarriorType::Player);
   EXPECT_EQ(p.transform().position(), at.position);
   EXPECT_EQ(IndicatorCount(p), "10");

@@ -1,7 +1,6 @@
 // Squads: making followers, the formation, the call, the horn, the hand-over and war casualties.
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <set>
 
 #include "game/GameTestContext.h"
@@ -46,8 +45,7 @@ TEST(Squad, CreateOwnUnitOneMakesAFollowerWithAFreshIdTheLeadersFacingAndBothLis
   CombatUnit* f = leader.CreateOwnUnitOne(*d.elfArcherPrefab, EPlayerType::Enemy, EWarriorType::Archer, list,
                                           Vec3(5, 0, 5));
   ASSERT_NE(f, nullptr);
-  EXPECT_TRUE(std::regex_match(f->uniqId, std::regex("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}")))
-      << f->uniqId;
+  EXPECT_TRUE(test::IsUuidV4(f->uniqId)) << f->uniqId;
   EXPECT_EQ(f->parentPrefabUnit.get(), d.elfArcherPrefab.get());
   EXPECT_EQ(f->leader.get(), &leader);
   EXPECT_EQ(f->playerType, EPlayerType::Enemy);

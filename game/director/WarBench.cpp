@@ -1,0 +1,100 @@
+#include "game/director/WarBench.h"
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <chrono>
+#include <vector>
+
+#include "game/director/CanvasUI.h"
+#include "game/director/GameSceneBuilder.h"
+#include "platform/core/Scene.h"
+#include "platform/ui/EventSystem.h"
+
+namespace hf {
+
+namespace {
+
+constexpr float kFrameSeconds = 1.0f / 60.0f;
+constexpr int kMaxIntroFrames = 60 * 60;  ///< the intro must end within a minute
+
+double Percentile(std::vector<double> values, double p) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  const size_t i = std::min(values.size() - 1, size_t(p * double(values.size() - 1) + 0.5));
+  return values[i];
+}
+
+}  // namespace
+
+double PeakRssMb() {
+  rusage usage{};
+  if (getrusage(RUSAGE_SELF, &usage) != 0) return 0;
+  return double(usage.ru_maxrss) / 1024.0;  // kilobytes on Linux
+}
+
+Result<WarBenchResult> RunWarBench(const WarBenchOptions& options) {
+  using Clock = std::chrono::steady_clock;
+  const auto setupStart = Clock::now();
+  Scene scene(options.seed);
+  GameSceneOptions sceneOptions;
+  sceneOptions.hudLayout = options.hudLayout.empty() ? ContentPath("ui/hud.json") : options.hudLayout;
+  sceneOptions.loadSaves = false;
+  Result<GameScene> built = BuildGameScene(scene, sceneOptions);
+  if (!built) return Error{built.error()};
+  CanvasUI& d = *built.value().director;
+  EventSystem& events = *scene.GetService<EventSystem>();
+  auto frame = [&] {
+    events.DispatchInput();
+    scene.Tick(kFrameSeconds);
+  };
+  frame();  // start steps
+
+  // The village as Play leaves it: the leader and his followers; then the War button.
+  if (d.pnlMain) d.pnlMain->SetActive(false);
+  d.gameStatus = EGameStatus::PLAYING;
+  d.gameData.warLevel = options.level;
+  const CapsuleWarrior* marker = d.capsuleColliderCrowd.get();
+  if (!marker || !d.elfSpearmanPrefab || !d.elfInfantryPrefab || !d.elfArcherPrefab)
+    return Error{"the scene lacks the leader marker or the elf templates"};
+  CombatUnit* leader = d.CreatePrefabForCrowd(*d.elfSpearmanPrefab, EPlayerType::Friend, *marker, Vec3(0), false);
+  if (!leader) return Error{"the village leader could not be made"};
+  for (int i = 0; i < options.swords + options.archers; ++i) {
+    const bool archer = i >= options.swords;
+    leader->CreateOwnUnitOne(archer ? *d.elfArcherPrefab : *d.elfInfantryPrefab, EPlayerType::Friend,
+                             archer ? EWarriorType::CrowdArcher : EWarriorType::CrowdSword, d.combatUnitsForCrowd,
+                             Vec3(float(i % 5), 0, -2.0f - float(i / 5)), d.village.get());
+  }
+  d.player = leader;
+  frame();
+  d.OnClickWar();
+  d.searchMode = options.search;
+  for (int i = 0; i < kMaxIntroFrames && d.gameStatus != EGameStatus::PLAYING; ++i) frame();
+  if (d.gameStatus != EGameStatus::PLAYING) return Error{"the war's intro did not end"};
+
+  WarBenchResult result;
+  result.setupSeconds = std::chrono::duration<double>(Clock::now() - setupStart).count();
+  result.units = d.combatUnits.size();
+  std::vector<double> frameMs, searchMs;
+  frameMs.reserve(options.frames);
+  searchMs.reserve(options.frames);
+  d.SetSearchTiming(true);
+  d.warIndex().ResetStats();
+  for (uint64_t f = 0; f < options.frames; ++f) {
+    d.ResetSearchSeconds();
+    const auto start = Clock::now();
+    frame();
+    frameMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    searchMs.push_back(d.searchSeconds() * 1000.0);
+  }
+  result.unitsAtEnd = d.combatUnits.size();
+  result.searchMismatches = d.searchMismatches();
+  const OpponentIndex::Stats& stats = d.warIndex().stats();
+  result.examinedPerSearch = stats.searches ? double(stats.examined) / double(stats.searches) : 0;
+  result.frameMsMedian = Percentile(frameMs, 0.5);
+  result.frameMsP99 = Percentile(frameMs, 0.99);
+  result.searchMsMedian = Percentile(searchMs, 0.5);
+  return result;
+}
+
+}  // namespace hf

@@ -1,0 +1,41 @@
+// Runs a war headless, as the War button sets it up, and measures its frames: the headless bench mode
+// of the game executable and the war benchmarks use it.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+
+#include "game/director/OpponentSearch.h"
+#include "platform/core/Result.h"
+
+namespace hf {
+
+struct WarBenchOptions {
+  int32_t level = 1;                                  ///< the war level
+  uint64_t frames = 600;                              ///< measured frames, after the intro
+  EOpponentSearch search = EOpponentSearch::Indexed;  ///< the search the units use
+  uint64_t seed = 1;                                  ///< the scene's random source
+  int swords = 6;                                     ///< the player's village followers taken to war
+  int archers = 4;
+  std::filesystem::path hudLayout;                    ///< empty: the source tree's content/ui/hud.json
+};
+
+struct WarBenchResult {
+  size_t units = 0;             ///< war units at the start of the measured frames
+  size_t unitsAtEnd = 0;        ///< war units still listed after them
+  double frameMsMedian = 0;     ///< whole frame: units, navigation, physics [ms]
+  double frameMsP99 = 0;
+  double searchMsMedian = 0;    ///< time spent in opponent searches per frame [ms]
+  double setupSeconds = 0;      ///< building the scene and the armies [s]
+  double examinedPerSearch = 0; ///< units the index looked at per search (indexed search)
+  uint64_t searchMismatches = 0;///< answers where the index and the scan differed (checked search)
+};
+
+/// Builds the game scene, starts the war of `level`, runs the intro, then measures `frames` frames of 1/60 s.
+/// The save files are neither read nor written.
+Result<WarBenchResult> RunWarBench(const WarBenchOptions& options);
+
+/// Peak resident memory of this process [MiB].
+double PeakRssMb();
+
+}  // namespace hf
