@@ -21,6 +21,7 @@ constexpr const char* kUsage =
     "  --bench-war LEVEL   with --headless: run the war of LEVEL and print its frame times\n"
     "  --search MODE       opponent search of --bench-war: indexed (default), linear, or checked\n"
     "                      (both, every answer compared; prints search_mismatches)\n"
+    "  --battlefield KIND  battlefield of --bench-war: content (default, from content/) or code (flat)\n"
     "  --help              this text\n";
 
 bool ParseUInt(std::string_view text, unsigned long long& out) {
@@ -69,6 +70,7 @@ int main(int argc, char** argv) {
   unsigned long long frames = 600, seed = 1, benchLevel = 0;
   bool headless = false, benchWar = false;
   hf::EOpponentSearch search = hf::EOpponentSearch::Indexed;
+  bool contentBattlefield = true;
   for (int i = 1; i < argc; ++i) {
     const std::string_view a = argv[i];
     auto value = [&](const char* name) -> const char* {
@@ -102,6 +104,14 @@ int main(int argc, char** argv) {
                      mode.data());
         return 2;
       }
+    } else if (a == "--battlefield") {
+      const std::string_view kind = value("--battlefield");
+      if (kind != "content" && kind != "code") {
+        std::fprintf(stderr, "hornfall: --battlefield needs 'content' or 'code', not '%.*s'\n", int(kind.size()),
+                     kind.data());
+        return 2;
+      }
+      contentBattlefield = kind == "content";
     } else if (a == "--frames") {
       if (!ParseUInt(value("--frames"), frames) || frames > 100000000ull) {
         std::fprintf(stderr, "hornfall: --frames needs a whole number up to 100000000\n");
@@ -130,6 +140,7 @@ int main(int argc, char** argv) {
     options.frames = frames;
     options.search = search;
     options.seed = seed;
+    options.contentBattlefield = contentBattlefield;
     return RunBenchWar(options);
   }
 

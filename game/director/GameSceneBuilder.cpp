@@ -7,6 +7,7 @@
 
 #include "game/director/CanvasUI.h"
 #include "game/director/CapsuleWarrior.h"
+#include "game/director/GameContent.h"
 #include "game/director/PointMove.h"
 #include "game/props/Indicator.h"
 #include "game/props/LocationIndicator.h"
@@ -353,37 +354,23 @@ std::filesystem::path ContentPath(const std::string& relative) {
   return base / "content" / relative;
 }
 
-Result<GameScene> BuildGameScene(Scene& scene, const GameSceneOptions& options) {
+namespace {
+
+/// The flat battlefield, its collider and navigation mesh, the spawn point groups, the war and intro
+/// cameras and the unit templates, all made in code.
+Status BuildCodeBattlefield(Scene& scene, CanvasUI& d, const GameSceneOptions& options) {
   if (!(options.battlefieldSize >= 40)) return Error{"battlefield: the size must be at least 40 world units"};
   if (options.spawnColumns < 1 || options.spawnRows < 1) return Error{"battlefield: it needs spawn points"};
-
   scene.AddService<PhysicsWorld>();
   // Coarse obstacle avoidance: armies of thousands stay affordable, and fighters stand still most of the time.
   NavWorldSettings navWorld;
   navWorld.avoidanceQuality = 0;
   NavWorld& nav = scene.AddService<NavWorld>(navWorld);
-  scene.AddService<Input>();
-  EventSystem& events = scene.AddService<EventSystem>(scene);
-  scene.AddService<AudioMixer>();
 
-  Result<UiLayout> layout = LoadUiLayout(scene, options.hudLayout);
-  if (!layout) return Error{layout.error()};
-  GameObject& canvas = *layout.value().root;
-
-  // The director sits on the canvas; it starts in the first frame, after everything here is set.
-  auto& d = canvas.AddComponent<CanvasUI>();
-  if (!options.loadSaves) d.SetSaveFiles(false);
-  events.SetBackgroundHandler(&d);
-  if (Status s = BindHud(scene, d, layout.value()); !s) return Error{s.error()};
-
-  // Cameras.
-  GameObject& crowdCam = scene.CreateObject("crowdCamera");
-  d.crowdCamera = crowdCam.AddComponent<Camera>();
   GameObject& warCam = scene.CreateObject("warCamera");
   warCam.transform.SetRotation(AngleAxis(12, kRight));
   d.warCamera = warCam.AddComponent<Camera>();
 
-  // Battlefield: flat ground, its collider and navigation mesh, and the two spawn point groups.
   GameObject& field = scene.CreateObject("terrainForWar");
   const TriangleMesh ground =
       FlatGround(options.battlefieldCorner, options.battlefieldSize, int(options.battlefieldSize / 10.0f));
@@ -409,7 +396,39 @@ Result<GameScene> BuildGameScene(Scene& scene, const GameSceneOptions& options) 
   intro.SetActive(false);
   d.cameraAnim1 = path;
 
-  // The village (its scenery and population come with the village content).
+  for (const UnitTemplate& plan : UnitTemplates()) {
+    CombatUnit& tpl = MakeUnitTemplate(scene, plan, d);
+    if (Ref<CombatUnit>* ref = TemplateField(d, plan.name)) *ref = tpl;
+  }
+  return Status::Ok();
+}
+
+}  // namespace
+
+Result<GameScene> BuildGameScene(Scene& scene, const GameSceneOptions& options) {
+  scene.AddService<Input>();
+  EventSystem& events = scene.AddService<EventSystem>(scene);
+
+  Result<UiLayout> layout = LoadUiLayout(scene, options.hudLayout);
+  if (!layout) return Error{layout.error()};
+  GameObject& canvas = *layout.value().root;
+
+  // The director sits on the canvas; it starts in the first frame, after everything here is set.
+  auto& d = canvas.AddComponent<CanvasUI>();
+  if (!options.loadSaves) d.SetSaveFiles(false);
+  events.SetBackgroundHandler(&d);
+  if (Status s = BindHud(scene, d, layout.value()); !s) return Error{s.error()};
+
+  if (options.battlefieldFile.empty()) {
+    if (Status s = BuildCodeBattlefield(scene, d, options); !s) return Error{s.error()};
+  } else {
+    if (Status s = LoadWarContent(scene, d, options.templatesFile, options.battlefieldFile); !s) return Error{s.error()};
+  }
+  if (!scene.GetService<AudioMixer>()) scene.AddService<AudioMixer>();
+
+  // The village (its scenery, camera and population come with the village content).
+  GameObject& crowdCam = scene.CreateObject("crowdCamera");
+  d.crowdCamera = crowdCam.AddComponent<Camera>();
   GameObject& village = scene.CreateObject("village");
   d.village = village;
   GameObject& leaderMarker = scene.CreateObject("capsuleColliderCrowd", &village);
@@ -418,15 +437,10 @@ Result<GameScene> BuildGameScene(Scene& scene, const GameSceneOptions& options) 
   marker.uniqId = "P1";
   d.capsuleColliderCrowd = marker;
 
-  for (const UnitTemplate& plan : UnitTemplates()) {
-    CombatUnit& tpl = MakeUnitTemplate(scene, plan, d);
-    if (Ref<CombatUnit>* field = TemplateField(d, plan.name)) *field = tpl;
-  }
-
   GameScene out;
   out.director = d;
   out.canvas = canvas;
-  out.battlefield = field;
+  out.battlefield = d.terrainForWar.get();
   out.village = village;
   return out;
 }

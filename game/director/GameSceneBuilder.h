@@ -1,9 +1,10 @@
-// Builds the game scene in code for headless runs, tests and the war bench: the engine services, the HUD
-// (loaded from the layout file), the cameras and the intro camera path, a flat battlefield with its two
-// sets of war spawn points, the ten unit templates and the director with every reference set.
+// Builds the game scene for headless runs, tests and the war bench: the engine services, the HUD (loaded
+// from the layout file), the director with every reference set, and the battlefield with the ten unit
+// templates, either from the content files or made in code.
 //
-// The battlefield follows the battlefield plan's layout (9 columns by 5 rows of spawn points a side, the
-// player's army facing +z); its ground is flat. The templates follow the unit balance plan.
+// The code battlefield is flat and follows the battlefield plan's layout (columns and rows of spawn points
+// a side, the player's army facing +z); its templates follow the unit balance plan. The village is an
+// empty object with the leader's marker until the village content is loaded by the village's own code.
 #pragma once
 
 #include <cstdint>
@@ -22,6 +23,10 @@ class Scene;
 
 struct GameSceneOptions {
   std::filesystem::path hudLayout;   ///< the HUD layout file (content/ui/hud.json)
+  /// The battlefield scene file (content/scenes/battlefield.json) and the unit templates file
+  /// (content/templates/units.json); with no battlefield file both are made in code as below.
+  std::filesystem::path battlefieldFile;
+  std::filesystem::path templatesFile;
   float battlefieldSize = 300;       ///< edge of the square battlefield [world units]
   Vec3 battlefieldCorner{200, 0, 0}; ///< its south-west corner
   float introSeconds = 5;            ///< length of the war's intro camera path [s]

@@ -40,6 +40,15 @@ Result<WarBenchResult> RunWarBench(const WarBenchOptions& options) {
   GameSceneOptions sceneOptions;
   sceneOptions.hudLayout = options.hudLayout.empty() ? ContentPath("ui/hud.json") : options.hudLayout;
   sceneOptions.loadSaves = false;
+  const std::filesystem::path field = ContentPath("scenes/battlefield.json");
+  const std::filesystem::path units = ContentPath("templates/units.json");
+  std::error_code ec;
+  const bool fromContent =
+      options.contentBattlefield && std::filesystem::exists(field, ec) && std::filesystem::exists(units, ec);
+  if (fromContent) {
+    sceneOptions.battlefieldFile = field;
+    sceneOptions.templatesFile = units;
+  }
   Result<GameScene> built = BuildGameScene(scene, sceneOptions);
   if (!built) return Error{built.error()};
   CanvasUI& d = *built.value().director;
@@ -73,6 +82,7 @@ Result<WarBenchResult> RunWarBench(const WarBenchOptions& options) {
   if (d.gameStatus != EGameStatus::PLAYING) return Error{"the war's intro did not end"};
 
   WarBenchResult result;
+  result.fromContent = fromContent;
   result.setupSeconds = std::chrono::duration<double>(Clock::now() - setupStart).count();
   result.units = d.combatUnits.size();
   std::vector<double> frameMs, searchMs;

@@ -18,6 +18,8 @@ struct WarBenchOptions {
   int swords = 6;                                     ///< the player's village followers taken to war
   int archers = 4;
   std::filesystem::path hudLayout;                    ///< empty: the source tree's content/ui/hud.json
+  /// The battlefield and unit templates from the content files (when they exist), else made in code.
+  bool contentBattlefield = true;
 };
 
 struct WarBenchResult {
@@ -27,6 +29,7 @@ struct WarBenchResult {
   double frameMsP99 = 0;
   double searchMsMedian = 0;    ///< time spent in opponent searches per frame [ms]
   double setupSeconds = 0;      ///< building the scene and the armies [s]
+  bool fromContent = false;     ///< the battlefield came from the content files
   double examinedPerSearch = 0; ///< units the index looked at per search (indexed search)
   uint64_t searchMismatches = 0;///< answers where the index and the scan differed (checked search)
 };

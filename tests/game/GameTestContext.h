@@ -50,6 +50,7 @@ struct GameTestOptions {
   float introSeconds = 0.5f;
   int spawnColumns = 3;
   int spawnRows = 2;
+  bool contentBattlefield = false;  ///< the battlefield and the unit templates from content/
 };
 
 /// True for a version-4 UUID in canonical lower-case text: 8-4-4-4-12 hex digits, version 4, variant 10xx.
@@ -84,6 +85,10 @@ class GameTestContext {
     options.introSeconds = o.introSeconds;
     options.spawnColumns = o.spawnColumns;
     options.spawnRows = o.spawnRows;
+    if (o.contentBattlefield) {
+      options.battlefieldFile = ContentPath("scenes/battlefield.json");
+      options.templatesFile = ContentPath("templates/units.json");
+    }
     Result<GameScene> built = BuildGameScene(scene, options);
     if (!built) {
       ADD_FAILURE() << built.error();

@@ -99,13 +99,17 @@ class ScriptedPlayer {
 struct WarCase {
   int level;
   int swords, archers;
+  bool content = false;  ///< on the content battlefield with the content templates
 };
 
 class WholeWar : public ::testing::TestWithParam<WarCase> {};
 
 TEST_P(WholeWar, EndsInAWinOrALossWithTheRightGoldLevelAndSave) {
   const WarCase& c = GetParam();
-  GameTestContext ctx(test::GameTestOptions{uint64_t(c.level) * 31 + 7});
+  test::GameTestOptions o;
+  o.seed = uint64_t(c.level) * 31 + 7;
+  o.contentBattlefield = c.content;
+  GameTestContext ctx(o);
   CanvasUI& d = ctx.director();
   d.searchMode = EOpponentSearch::Checked;  // the index is checked against the scan all war long
   ctx.Enter(false);
@@ -156,8 +160,11 @@ TEST_P(WholeWar, EndsInAWinOrALossWithTheRightGoldLevelAndSave) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, WholeWar,
-                         ::testing::Values(WarCase{1, 2, 1}, WarCase{5, 4, 2}, WarCase{12, 6, 4}),
-                         [](const auto& info) { return "Level" + std::to_string(info.param.level); });
+                         ::testing::Values(WarCase{1, 2, 1}, WarCase{5, 4, 2}, WarCase{12, 6, 4},
+                                           WarCase{5, 4, 2, true}),
+                         [](const auto& info) {
+                           return "Level" + std::to_string(info.param.level) + (info.param.content ? "OnContent" : "");
+                         });
 
 }  // namespace
 }  // namespace hf

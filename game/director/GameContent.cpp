@@ -1,0 +1,149 @@
+#include "game/director/GameContent.h"
+
+#include <initializer_list>
+#include <string>
+#include <utility>
+
+#include "game/director/CanvasUI.h"
+#include "game/director/CapsuleWarrior.h"
+#include "game/units/Arrow.h"
+#include "game/units/CombatUnit.h"
+#include "platform/anim/AnimationPlayer.h"
+#include "platform/anim/CameraAnimator.h"
+#include "platform/content/ContentRegistry.h"
+#include "platform/content/LoadContext.h"
+#include "platform/content/SceneLoader.h"
+#include "platform/content/TemplateLoader.h"
+#include "platform/core/Camera.h"
+#include "platform/core/Scene.h"
+#include "platform/nav/NavAgent.h"
+
+namespace hf {
+
+namespace {
+
+const std::initializer_list<std::pair<std::string_view, EWarriorType>> kRoles = {
+    {"Player", EWarriorType::Player},           {"Leader", EWarriorType::Leader},
+    {"Sword", EWarriorType::Sword},             {"Archer", EWarriorType::Archer},
+    {"CrowdPlayer", EWarriorType::CrowdPlayer}, {"CrowdKing", EWarriorType::CrowdKing},
+    {"CrowdSword", EWarriorType::CrowdSword},   {"CrowdArcher", EWarriorType::CrowdArcher},
+    {"CrowdCommander", EWarriorType::CrowdCommander}};
+
+/// The clip-name fields of a unit block and where they go.
+const std::pair<const char*, std::string CombatUnit::*> kClipFields[] = {
+    {"idleAnimName", &CombatUnit::idleAnimName},         {"runAnimName", &CombatUnit::runAnimName},
+    {"deathAAnimName", &CombatUnit::deathAAnimName},     {"deathBAnimName", &CombatUnit::deathBAnimName},
+    {"attackAAnimName", &CombatUnit::attackAAnimName},   {"attackBAnimName", &CombatUnit::attackBAnimName},
+    {"damageAnimName", &CombatUnit::damageAnimName},     {"fireAnimName", &CombatUnit::fireAnimName},
+    {"sittingAnimName", &CombatUnit::sittingAnimName},   {"attackF1AnimName", &CombatUnit::attackF1AnimName},
+    {"sprintingAnimName", &CombatUnit::sprintingAnimName}, {"flipAnimName", &CombatUnit::flipAnimName},
+    {"backAnimName", &CombatUnit::backAnimName}};
+
+Status MakeCombatUnit(GameObject& obj, const JsonReader& b, LoadContext& ctx, UnitDirector* director) {
+  CombatUnit& u = obj.AddComponent<CombatUnit>();
+  if (director) u.canvasUI = *director;
+  u.race = b.Enum<ERace>("race", ERace::Human,
+                         {{"Human", ERace::Human}, {"Orc", ERace::Orc}, {"Elf", ERace::Elf}, {"Undead", ERace::Undead}});
+  u.playerType = b.Enum<EPlayerType>("playerType", EPlayerType::Friend,
+                                     {{"Friend", EPlayerType::Friend}, {"Enemy", EPlayerType::Enemy}});
+  u.warriorType = b.Enum<EWarriorType>("warriorType", EWarriorType::Player, kRoles);
+  u.energy = b.Range("energy", b.Float("energy", u.energy), 0.001f, 1e9f);
+  u.power = b.Range("power", b.Float("power", u.power), 0.0f, 1e9f);
+  u.arrowPower = b.Range("arrowPower", b.Float("arrowPower", u.arrowPower), 0.0f, 1e9f);
+  u.speed = b.Range("speed", b.Float("speed", u.speed), 0.0f, 1000.0f);
+  u.crowdSpeed = b.Range("crowdSpeed", b.Float("crowdSpeed", u.crowdSpeed), 0.0f, 1000.0f);
+  u.isStatic = b.Bool("isStatic", false);
+  u.color = b.ColourValue("color", u.color);
+  u.leaderName = b.String("leaderName", "");
+  if (auto c = b.Find("clipDeath")) u.clipDeath = ctx.Clip(*c);
+  if (auto c = b.Find("clipSword")) u.clipSword = ctx.Clip(*c);
+  for (const auto& [key, field] : kClipFields) u.*field = b.String(key, "");
+  if (auto r = b.Find("forCamera")) ctx.ResolveObject(*r, [&u](GameObject& o) { u.forCamera = o; });
+  if (auto r = b.Find("head1")) ctx.ResolveObject(*r, [&u](GameObject& o) { u.head1 = o; });
+  if (auto r = b.Find("head2")) ctx.ResolveObject(*r, [&u](GameObject& o) { u.head2 = o; });
+  if (auto r = b.Find("arrow")) ctx.ResolveComponent<Arrow>(*r, "Arrow", [&u](Arrow& a) { u.arrow = a; });
+  // Once the object is complete: its own navigation agent, and clip names its animation player knows.
+  ctx.AfterLoad([&u, &obj, b]() -> Status {
+    u.navMeshAgent = obj.GetComponent<NavAgent>();
+    const AnimationPlayer* anim = obj.GetComponent<AnimationPlayer>();
+    for (const auto& [key, field] : kClipFields) {
+      const std::string& clip = u.*field;
+      if (clip.empty()) continue;
+      if (!anim) return b.FailAt(key, "the object has no AnimationPlayer for clip \"" + clip + "\"");
+      if (!anim->FindClip(clip)) return b.FailAt(key, "no clip named \"" + clip + "\" in the AnimationPlayer");
+    }
+    return Status::Ok();
+  });
+  return b.Finish();
+}
+
+Status MakeCapsuleWarrior(GameObject& obj, const JsonReader& b) {
+  CapsuleWarrior& m = obj.AddComponent<CapsuleWarrior>();
+  m.warriorType = b.Enum<EWarriorType>("warriorType", kRoles);
+  m.isStatic = b.Bool("isStatic", false);
+  m.isNotTransform = b.Bool("isNotTransform", false);
+  m.uniqId = b.String("uniqId");
+  return b.Finish();
+}
+
+}  // namespace
+
+Status RegisterWarComponents(ContentRegistry& registry, UnitDirector* director) {
+  Ref<UnitDirector> d(director);
+  if (Status s = registry.Register("CombatUnit", [d](GameObject& o, const JsonReader& b, LoadContext& c) {
+        return MakeCombatUnit(o, b, c, d.get());
+      });
+      !s)
+    return s;
+  if (Status s = registry.Register("Arrow", [](GameObject& o, const JsonReader& b, LoadContext&) {
+        o.AddComponent<Arrow>();
+        return b.Finish();
+      });
+      !s)
+    return s;
+  return registry.Register("CapsuleWarrior",
+                           [](GameObject& o, const JsonReader& b, LoadContext&) { return MakeCapsuleWarrior(o, b); });
+}
+
+Status LoadWarContent(Scene& scene, CanvasUI& d, const std::filesystem::path& templatesFile,
+                      const std::filesystem::path& battlefieldFile) {
+  ContentRegistry registry;
+  if (Status s = RegisterWarComponents(registry, &d); !s) return s;
+  ContentLoadOptions options;
+  options.registry = &registry;
+  Result<LoadedContent> templates = LoadTemplates(scene, templatesFile, options);
+  if (!templates) return Error{templates.error()};
+  Result<LoadedContent> field = LoadScene(scene, battlefieldFile, options);
+  if (!field) return Error{field.error()};
+
+  const std::pair<const char*, Ref<CombatUnit>*> units[] = {
+      {"elfSpearmanPrefab", &d.elfSpearmanPrefab},       {"elfInfantryPrefab", &d.elfInfantryPrefab},
+      {"elfArcherPrefab", &d.elfArcherPrefab},           {"elfMagePrefab", &d.elfMagePrefab},
+      {"undeadSpearmanPrefab", &d.undeadSpearmanPrefab}, {"undeadInfantryPrefab", &d.undeadInfantryPrefab},
+      {"undeadArcherPrefab", &d.undeadArcherPrefab},     {"humanSwordPrefab", &d.humanSwordPrefab},
+      {"humanArcherPrefab", &d.humanArcherPrefab},       {"humanPirestPrefab", &d.humanPirestPrefab}};
+  for (const auto& [name, ref] : units) {
+    GameObject* t = templates.value().Template(name);
+    CombatUnit* u = t ? t->GetComponent<CombatUnit>() : nullptr;
+    if (!u) return Error{templatesFile.filename().string() + ": no unit template named " + name};
+    *ref = u;
+  }
+  const LoadedContent& f = field.value();
+  GameObject* terrain = f.Object("terrainForWar");
+  GameObject* warCam = f.Object("warCamera");
+  GameObject* intro = f.Object("cameraAnim1");
+  GameObject* friends = terrain ? terrain->FindDescendant("warT1FriendCapsules") : nullptr;
+  GameObject* enemies = terrain ? terrain->FindDescendant("warT1EnemyCapsules") : nullptr;
+  const std::string file = battlefieldFile.filename().string();
+  if (!terrain || !friends || !enemies) return Error{file + ": terrainForWar with its two spawn point groups is missing"};
+  if (!warCam || !warCam->GetComponent<Camera>()) return Error{file + ": no warCamera with a Camera"};
+  if (!intro || !intro->GetComponent<CameraAnimator>()) return Error{file + ": no cameraAnim1 with a CameraAnimator"};
+  d.terrainForWar = terrain;
+  d.warT1FriendCapsules = friends;
+  d.warT1EnemyCapsules = enemies;
+  d.warCamera = warCam->GetComponent<Camera>();
+  d.cameraAnim1 = intro->GetComponent<CameraAnimator>();
+  return Status::Ok();
+}
+
+}  // namespace hf
