@@ -297,7 +297,8 @@ def audio_file():
             "objects": [obj("audioManager", components={
                 "AudioSource": {"volume": 0.55, "loop": False},
                 "AudioManager": {"clips": ["music0", "music1", "music2", "music3"], "clipGood": "rewardChime",
-                                 "clipFireMan": "recruitFanfare", "clipHorn": "horn"}},
+                                 "clipFireMan": "recruitFanfare", "clipHorn": "horn",
+                                 "audioSource": "audioManager", "audioSourceEffect": "audioSourceEffect"}},
                 children=[obj("audioSourceEffect", components={"AudioSource": {"volume": 0.9}})])]}
 
 
