@@ -1,25 +1,22 @@
-// Readers of the game's component blocks in content/, for the content checks: each builds the game's
-// own component (CombatUnit, CapsuleWarrior, Arrow) from its block, field by field as
-// content/README.md ("Game component blocks") lists them. The pick-ups, the mission trigger and the
-// audio manager are read into plain records that hold their fields, so the checks see what the files
-// give them. Every reader fails on a field it does not know, as the loader's own do.
+// Readers of the content's component blocks that the game has no factory for yet: the pick-ups, the
+// mission trigger and the audio manager. Each reads its block, field by field as content/README.md
+// ("Game component blocks") lists them, into a plain record, so the checks see what the files give
+// those components; like the loader's own readers, each fails on a field it does not know. Units,
+// arrows and markers are read by the game's own factories (RegisterWarComponents).
 #pragma once
 
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "game/director/CapsuleWarrior.h"
+#include "game/director/GameContent.h"
 #include "game/records/Enums.h"
-#include "game/units/Arrow.h"
-#include "game/units/CombatUnit.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/content/ContentRegistry.h"
 #include "platform/content/LoadContext.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Ref.h"
-#include "platform/nav/NavAgent.h"
 
 namespace hf::test {
 
@@ -43,59 +40,12 @@ struct AudioManagerBlock : ComponentT<AudioManagerBlock> {
   Ref<AudioSource> audioSource, audioSourceEffect;
 };
 
-inline const std::initializer_list<std::pair<std::string_view, EWarriorType>>& WarriorTypeNames() {
-  static const std::initializer_list<std::pair<std::string_view, EWarriorType>> names = {
-      {"Player", EWarriorType::Player},           {"Leader", EWarriorType::Leader},
-      {"Sword", EWarriorType::Sword},             {"Archer", EWarriorType::Archer},
-      {"CrowdPlayer", EWarriorType::CrowdPlayer}, {"CrowdKing", EWarriorType::CrowdKing},
-      {"CrowdSword", EWarriorType::CrowdSword},   {"CrowdArcher", EWarriorType::CrowdArcher},
-      {"CrowdCommander", EWarriorType::CrowdCommander}};
-  return names;
-}
-
 inline EWarriorType ReadWarriorType(const JsonReader& b, std::string_view key) {
-  return b.Child(key).AsEnum<EWarriorType>(WarriorTypeNames());
-}
-
-inline Status ReadCombatUnit(GameObject& obj, const JsonReader& b, LoadContext& ctx) {
-  CombatUnit& u = obj.AddComponent<CombatUnit>();
-  u.race = b.Enum<ERace>("race", {{"Human", ERace::Human}, {"Orc", ERace::Orc}, {"Elf", ERace::Elf},
-                                  {"Undead", ERace::Undead}});
-  u.energy = b.Range("energy", b.Float("energy", u.energy), 1.0f, 100000.0f);
-  u.power = b.Range("power", b.Float("power", u.power), 0.0f, 100000.0f);
-  u.color = b.ColourValue("color", u.color);
-  u.leaderName = b.String("leaderName", "");
-  if (auto c = b.Find("clipDeath")) u.clipDeath = ctx.Clip(*c);
-  if (auto c = b.Find("clipSword")) u.clipSword = ctx.Clip(*c);
-  const std::pair<const char*, std::string*> clips[] = {
-      {"idleAnimName", &u.idleAnimName},         {"runAnimName", &u.runAnimName},
-      {"deathAAnimName", &u.deathAAnimName},     {"deathBAnimName", &u.deathBAnimName},
-      {"attackAAnimName", &u.attackAAnimName},   {"attackBAnimName", &u.attackBAnimName},
-      {"damageAnimName", &u.damageAnimName},     {"fireAnimName", &u.fireAnimName},
-      {"sittingAnimName", &u.sittingAnimName},   {"attackF1AnimName", &u.attackF1AnimName},
-      {"sprintingAnimName", &u.sprintingAnimName}, {"flipAnimName", &u.flipAnimName},
-      {"backAnimName", &u.backAnimName}};
-  for (const auto& [key, field] : clips) *field = b.String(key, "");
-  if (auto r = b.Find("head1")) ctx.ResolveObject(*r, [&u](GameObject& o) { u.head1 = o; });
-  if (auto r = b.Find("head2")) ctx.ResolveObject(*r, [&u](GameObject& o) { u.head2 = o; });
-  if (auto r = b.Find("forCamera")) ctx.ResolveObject(*r, [&u](GameObject& o) { u.forCamera = o; });
-  if (auto r = b.Find("arrow")) ctx.ResolveComponent<Arrow>(*r, "Arrow", [&u](Arrow& a) { u.arrow = a; });
-  if (NavAgent* agent = obj.GetComponent<NavAgent>()) u.navMeshAgent = *agent;
-  return b.Finish();
-}
-
-inline Status ReadCapsuleWarrior(GameObject& obj, const JsonReader& b, LoadContext&) {
-  CapsuleWarrior& m = obj.AddComponent<CapsuleWarrior>();
-  m.warriorType = ReadWarriorType(b, "warriorType");
-  m.isStatic = b.Bool("isStatic", false);
-  m.isNotTransform = b.Bool("isNotTransform", false);
-  m.uniqId = b.String("uniqId", "");
-  return b.Finish();
-}
-
-inline Status ReadArrow(GameObject& obj, const JsonReader& b, LoadContext&) {
-  obj.AddComponent<Arrow>();
-  return b.Finish();
+  return b.Enum<EWarriorType>(key, {{"Player", EWarriorType::Player},           {"Leader", EWarriorType::Leader},
+                                    {"Sword", EWarriorType::Sword},             {"Archer", EWarriorType::Archer},
+                                    {"CrowdPlayer", EWarriorType::CrowdPlayer}, {"CrowdKing", EWarriorType::CrowdKing},
+                                    {"CrowdSword", EWarriorType::CrowdSword},   {"CrowdArcher", EWarriorType::CrowdArcher},
+                                    {"CrowdCommander", EWarriorType::CrowdCommander}});
 }
 
 inline Status ReadMission(GameObject& obj, const JsonReader& b, LoadContext&) {
@@ -126,12 +76,13 @@ inline Status ReadAudioManager(GameObject& obj, const JsonReader& b, LoadContext
   return b.Finish();
 }
 
-/// Registers a reader for every game component kind the content files use.
+/// Registers the game's own factories and a reader for every other game component kind the files use.
 inline Status RegisterContentReaders(ContentRegistry& registry) {
-  const std::pair<const char*, ComponentFactory> readers[] = {
-      {"CombatUnit", ReadCombatUnit}, {"CapsuleWarrior", ReadCapsuleWarrior}, {"Arrow", ReadArrow},
-      {"CuoeMission", ReadMission},   {"GoldCoinW", ReadCoin},                 {"Helmet", ReadHelmet},
-      {"AudioManager", ReadAudioManager}};
+  if (Status s = RegisterWarComponents(registry, nullptr); !s) return s;
+  const std::pair<const char*, ComponentFactory> readers[] = {{"CuoeMission", ReadMission},
+                                                              {"GoldCoinW", ReadCoin},
+                                                              {"Helmet", ReadHelmet},
+                                                              {"AudioManager", ReadAudioManager}};
   for (const auto& [kind, reader] : readers)
     if (Status s = registry.Register(kind, reader); !s) return s;
   return Status::Ok();
