@@ -29,6 +29,7 @@ constexpr float kManaPerSecond = 0.5f;       ///< the player's mana regeneration
 constexpr float kManaCap = 100;
 constexpr float kGoldIncomeSeconds = 5;      ///< village gold income period [s]
 constexpr float kUnitSaveSeconds = 120;      ///< village unit save period [s]
+constexpr float kRespawnSeconds = 300;       ///< roaming village groups come back this often [s]
 constexpr float kDefaultDpi = 96;
 
 /// Adds `delta` to gold, saturating instead of overflowing.
@@ -90,6 +91,8 @@ void CanvasUI::Start() {
   WireButtons();
   rightButtons = {btAtk, btBack, btCall, btFlp, btSpr};
   leftButtons = {btAtkL, btBackL, btCallL, btFlpL, btSprL};
+  // The loading cover shows at the second start of every two (counted by the ad pacing).
+  Show(pnlLoading, getIntersitialCountByKey && getIntersitialCountByKey("first") == 2);
   if (!(dpi > 0) || std::isnan(dpi)) dpi = kDefaultDpi;
 }
 
@@ -113,7 +116,10 @@ void CanvasUI::Update(float dt) {
   if (Shown(pnlMain)) {
     if (Shown(pnlLoading)) {
       timeLoagding += dt;
-      if (timeLoagding >= kLoadingCoverSeconds) Show(pnlLoading, false);
+      if (timeLoagding >= kLoadingCoverSeconds || (isIntersitialLoaded && isIntersitialLoaded())) {
+        Show(pnlLoading, false);
+        if (showIntersitial) showIntersitial("first", 3);
+      }
     }
     return;
   }
@@ -151,6 +157,10 @@ void CanvasUI::VillageFrame(float dt) {
   gameData.gameTimerCrowd += dt;
   gameData.goldTimerCrowd += dt;
   gameData.unitsTimerCrowd += dt;
+  if (gameData.gameTimerCrowd > kRespawnSeconds) {
+    gameData.gameTimerCrowd = 0;
+    if (createAgain) createAgain();
+  }
   if (gameData.unitsTimerCrowd > kUnitSaveSeconds) {
     gameData.unitsTimerCrowd = 0;
     SaveCombatUnits();

@@ -100,6 +100,12 @@ class CanvasUI : public UnitDirector, public IPointerHandler {
   std::function<void()> playHorn;               ///< the horn sound of a war start and of the horn button
   /// Counts an interstitial occasion (key, maximum count) and shows an ad when it is due.
   std::function<void(const std::string&, int)> showIntersitial;
+  /// Counts an occasion and returns the new count (the loading cover shows at the second start).
+  std::function<int(const std::string&)> getIntersitialCountByKey;
+  /// True while an interstitial is loaded.
+  std::function<bool()> isIntersitialLoaded;
+  /// Re-spawns the village's roaming groups whose units were killed.
+  std::function<void()> createAgain;
 
   // ---- Engine hooks ----
   void Start() override;

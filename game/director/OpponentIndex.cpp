@@ -319,22 +319,42 @@ std::optional<TargetOpponent> OpponentIndex::FindNearest(const CombatUnit& curre
                                         int64_t(area.z1) - cz, int64_t(0)});
       auto visit = [&](int32_t x, int32_t z) {
         const size_t cell = size_t(z) * size_t(mCellsX) + size_t(x);
-        ++mStats.cells;
         const uint8_t present = mCellGroups[cell] & groupMask;
         if (!present) return;
+        if (best.unit) {
+          // A cell that lies wholly farther away on the ground than the best so far holds nobody better.
+          const double x0 = double(mOriginX) + double(x) * mCellSize, z0 = double(mOriginZ) + double(z) * mCellSize;
+          const double dx = std::max({x0 - double(here.x), double(here.x) - (x0 + mCellSize), 0.0});
+          const double dz = std::max({z0 - double(here.z), double(here.z) - (z0 + mCellSize), 0.0});
+          const double reach = double(best.distance) + Slack(best.distance);
+          if (dx * dx + dz * dz > reach * reach) return;
+        }
+        ++mStats.cells;
         for (uint8_t g = 0; g < kGroups; ++g)
           if (present & (1u << g))
             for (const uint32_t id : mCells[g][cell]) offer(id);
       };
+      // A ring's side is walked from its middle outward, the nearest cells first, so that the best
+      // candidate is found early and the farther cells of the side are passed over.
       auto visitRow = [&](int64_t z, int64_t xa, int64_t xb) {
         if (z < area.z0 || z > area.z1) return;
-        for (int64_t x = std::max<int64_t>(xa, area.x0); x <= std::min<int64_t>(xb, area.x1); ++x)
-          visit(int32_t(x), int32_t(z));
+        const int64_t lo = std::max<int64_t>(xa, area.x0), hi = std::min<int64_t>(xb, area.x1);
+        if (lo > hi) return;
+        const int64_t mid = std::clamp<int64_t>(cx, lo, hi);
+        for (int64_t d = 0; mid - d >= lo || mid + d <= hi; ++d) {
+          if (mid + d <= hi) visit(int32_t(mid + d), int32_t(z));
+          if (d > 0 && mid - d >= lo) visit(int32_t(mid - d), int32_t(z));
+        }
       };
       auto visitColumn = [&](int64_t x, int64_t za, int64_t zb) {
         if (x < area.x0 || x > area.x1) return;
-        for (int64_t z = std::max<int64_t>(za, area.z0); z <= std::min<int64_t>(zb, area.z1); ++z)
-          visit(int32_t(x), int32_t(z));
+        const int64_t lo = std::max<int64_t>(za, area.z0), hi = std::min<int64_t>(zb, area.z1);
+        if (lo > hi) return;
+        const int64_t mid = std::clamp<int64_t>(cz, lo, hi);
+        for (int64_t d = 0; mid - d >= lo || mid + d <= hi; ++d) {
+          if (mid + d <= hi) visit(int32_t(x), int32_t(mid + d));
+          if (d > 0 && mid - d >= lo) visit(int32_t(x), int32_t(mid - d));
+        }
       };
       // Rings that miss the occupied area entirely are skipped.
       const int64_t firstRing = std::max({int64_t(area.x0) - cx, int64_t(cx) - area.x1, int64_t(area.z0) - cz,
