@@ -183,10 +183,12 @@ void CanvasUI::GetCreateCombatUnitDatasByLevel() {
   SpawnPlacer enemyPlaces(enemies);
   SpawnPlacer friendPlaces(friends);
   if (!friends.empty()) friendPlaces.Occupy(friends[0]);  // the player's army stands at the first point
-  auto place = [](SpawnPlacer& places, size_t index, const char* side) {
+  bool warned = false;
+  auto place = [&warned](SpawnPlacer& places, size_t index, const char* side) {
     std::optional<SpawnPose> pose = places.Place(index);
     if (!pose) {
-      Log::Warning("war: the battlefield has no ", side, " spawn point; the squad stands at the world origin");
+      if (!warned) Log::Warning("war: the battlefield has no ", side, " spawn point; its squads stand at the world origin");
+      warned = true;
       pose = SpawnPose{};
     }
     return *pose;
