@@ -121,20 +121,21 @@ def balance_table():
     return [(level,) + tuple(len(a) for a in army(level, 0)) for level, _ in MEASURED]
 
 
-# Headless wars of the game's own units on this battlefield layout (flat ground), four seeds each, with a
+# Headless wars of the game's own units on content/scenes/battlefield.json with these templates, with a
 # scripted player: he steps back behind his army, spins (10 mana) when an enemy is within 2, backs away
-# when hurt or out of mana and runs down archers. Each entry: (bought soldiers, wars won of 4).
+# when hurt or out of mana and runs down archers. Each entry: (bought soldiers, wars won, wars fought),
+# one war per seed from 1 on.
 MEASURED = [
-    (1, [(0, 4), (2, 4)]),
-    (2, [(2, 3)]),
-    (3, [(3, 4)]),
-    (4, [(2, 0), (4, 4)]),
-    (5, [(4, 0), (6, 1), (8, 3)]),
-    (7, [(6, 0), (8, 3), (10, 3)]),
-    (9, [(10, 2), (14, 3)]),
-    (10, [(12, 0), (16, 2), (20, 4)]),
-    (12, [(18, 4)]),
-    (15, [(16, 1), (22, 1), (28, 2), (34, 2)]),
+    (1, [(0, 4, 4), (2, 4, 4)]),
+    (2, [(2, 4, 4)]),
+    (3, [(3, 3, 4)]),
+    (4, [(2, 0, 4), (4, 3, 4)]),
+    (5, [(4, 0, 4), (6, 4, 8), (8, 2, 4)]),
+    (7, [(6, 1, 4), (8, 4, 4), (10, 4, 4)]),
+    (9, [(10, 2, 4), (14, 3, 4)]),
+    (10, [(8, 0, 8), (12, 5, 8), (16, 2, 4), (20, 4, 4)]),
+    (15, [(12, 1, 8), (20, 2, 8), (28, 4, 8)]),
+    (20, [(20, 3, 8)]),
 ]
 
 
@@ -152,7 +153,7 @@ def readme_tables():
     levels = []
     for (level, enemies, allies), (_, runs) in zip(balance_table(), MEASURED):
         levels.append("| %d | %d | %d | %s |" % (level, enemies, allies,
-                                                 ", ".join("%d soldiers: %d of 4" % r for r in runs)))
+                                                 ", ".join("%d soldiers: %d of %d" % r for r in runs)))
     return "\n".join(rows), "\n".join(levels)
 
 
