@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "game/director/WarBench.h"
+#include "game/records/SaveFiles.h"
 #include "platform/core/AppPaths.h"
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
@@ -15,7 +16,8 @@ namespace {
 constexpr const char* kUsage =
     "usage: hornfall [options]\n"
     "  --headless          run without a window\n"
-    "  --frames N          frames to run headless (default 600)\n"
+    "  --frames N          frames to run headless: measured frames of --bench-war (default 600),\n"
+    "                      otherwise the longest the headless war may run (default 10800, 3 minutes)\n"
     "  --seed S            seed of the scene's random source (default 1)\n"
     "  --data-dir DIR      folder for save files (default $XDG_DATA_HOME/hornfall)\n"
     "  --bench-war LEVEL   with --headless: run the war of LEVEL and print its frame times\n"
@@ -34,14 +36,6 @@ bool ParseUInt(std::string_view text, unsigned long long& out) {
   return true;
 }
 
-/// A wandering object the headless core steps, so a run shows the frame loop at work.
-struct Wanderer : hf::ComponentT<Wanderer> {
-  float speed = 2;
-  void Update(float dt) override {
-    transform().Rotate(hf::kUp, scene().random().Range(-90.0f, 90.0f) * dt);
-    transform().Translate(transform().forward() * speed * dt);
-  }
-};
 
 }  // namespace
 
@@ -68,7 +62,7 @@ int RunBenchWar(const hf::WarBenchOptions& options) {
 
 int main(int argc, char** argv) {
   unsigned long long frames = 600, seed = 1, benchLevel = 0;
-  bool headless = false, benchWar = false;
+  bool headless = false, benchWar = false, framesGiven = false;
   hf::EOpponentSearch search = hf::EOpponentSearch::Indexed;
   bool contentBattlefield = true;
   for (int i = 1; i < argc; ++i) {
@@ -113,6 +107,7 @@ int main(int argc, char** argv) {
       }
       contentBattlefield = kind == "content";
     } else if (a == "--frames") {
+      framesGiven = true;
       if (!ParseUInt(value("--frames"), frames) || frames > 100000000ull) {
         std::fprintf(stderr, "hornfall: --frames needs a whole number up to 100000000\n");
         return 2;
@@ -152,15 +147,31 @@ int main(int argc, char** argv) {
   std::printf("hornfall: the window is not built yet; running the headless core\n");
   std::printf("data folder: %s\n", dataDir.value().c_str());
 
-  hf::Scene scene(seed);
-  for (int i = 0; i < 100; ++i) {
-    hf::GameObject& o = scene.CreateObject("wanderer" + std::to_string(i));
-    o.transform.SetPosition({scene.random().Range(-50.0f, 50.0f), 0, scene.random().Range(-50.0f, 50.0f)});
-    o.AddComponent<Wanderer>();
+  // The war the player would fight next: the level comes from the saved record (read only here).
+  hf::GameData gameData;
+  const hf::SaveFiles::LoadReport report = hf::SaveFiles::Load(gameData);
+  if (!report.problem.empty()) std::printf("save file: %s\n", report.problem.c_str());
+  hf::WarBenchOptions options;
+  options.level = gameData.warLevel < 1 ? 1 : gameData.warLevel;
+  options.frames = frames;
+  options.seed = seed;
+  options.stopWhenDecided = true;
+  if (!framesGiven) options.frames = frames = 10800;
+  std::printf("running the war of level %d headless, the player's warrior standing, for at most %llu frames...\n",
+              int(options.level), frames);
+  auto result = hf::RunWarBench(options);
+  if (!result) {
+    std::fprintf(stderr, "hornfall: %s\n", result.error().c_str());
+    return 1;
   }
-  for (unsigned long long f = 0; f < frames; ++f) scene.Tick(1.0f / 60.0f);
-  const hf::Vec3 p = scene.Find("wanderer0")->transform.position();
-  std::printf("ran %llu frames (%.1f s of game time) with %zu objects; wanderer0 at (%.2f, %.2f, %.2f)\n", frames,
-              double(scene.time()), scene.objectCount(), double(p.x), double(p.y), double(p.z));
+  const hf::WarBenchResult& r = result.value();
+  std::printf("battlefield: %s\n", r.fromContent ? "content/scenes/battlefield.json" : "flat field made in code");
+  const char* outcome = r.status == hf::EGameStatus::WIN    ? "WIN: no enemy is left"
+                        : r.status == hf::EGameStatus::LOST ? "LOST: the player's warrior fell"
+                                                            : "still fighting";
+  std::printf("after %.1f s of battle: %s\n", double(r.framesRun) / 60.0, outcome);
+  std::printf("war units at the start: %zu, still listed: %zu\n", r.units, r.unitsAtEnd);
+  std::printf("frame time: median %.3f ms, p99 %.3f ms; opponent searches %.3f ms a frame\n", r.frameMsMedian,
+              r.frameMsP99, r.searchMsMedian);
   return 0;
 }

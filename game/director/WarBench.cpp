@@ -8,6 +8,7 @@
 
 #include "game/director/CanvasUI.h"
 #include "game/director/GameSceneBuilder.h"
+#include "platform/core/Log.h"
 #include "platform/core/Scene.h"
 #include "platform/ui/EventSystem.h"
 
@@ -75,7 +76,13 @@ Result<WarBenchResult> RunWarBench(const WarBenchOptions& options) {
                              Vec3(float(i % 5), 0, -2.0f - float(i / 5)), d.village.get());
   }
   d.player = leader;
-  frame();
+  {
+    // The stand-in village has no ground, so its followers' agents would only warn for this one frame.
+    const ELogLevel level = Log::GetLevel();
+    Log::SetLevel(ELogLevel::Error);
+    frame();
+    Log::SetLevel(level);
+  }
   d.OnClickWar();
   d.searchMode = options.search;
   for (int i = 0; i < kMaxIntroFrames && d.gameStatus != EGameStatus::PLAYING; ++i) frame();
@@ -96,7 +103,10 @@ Result<WarBenchResult> RunWarBench(const WarBenchOptions& options) {
     frame();
     frameMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
     searchMs.push_back(d.searchSeconds() * 1000.0);
+    ++result.framesRun;
+    if (options.stopWhenDecided && d.gameStatus != EGameStatus::PLAYING) break;
   }
+  result.status = d.gameStatus;
   result.unitsAtEnd = d.combatUnits.size();
   result.searchMismatches = d.searchMismatches();
   const OpponentIndex::Stats& stats = d.warIndex().stats();

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "game/director/OpponentSearch.h"
+#include "game/records/Enums.h"
 #include "platform/core/Result.h"
 
 namespace hf {
@@ -20,6 +21,7 @@ struct WarBenchOptions {
   std::filesystem::path hudLayout;                    ///< empty: the source tree's content/ui/hud.json
   /// The battlefield and unit templates from the content files (when they exist), else made in code.
   bool contentBattlefield = true;
+  bool stopWhenDecided = false;  ///< end the measured frames as soon as the war is won or lost
 };
 
 struct WarBenchResult {
@@ -32,6 +34,8 @@ struct WarBenchResult {
   bool fromContent = false;     ///< the battlefield came from the content files
   double examinedPerSearch = 0; ///< units the index looked at per search (indexed search)
   uint64_t searchMismatches = 0;///< answers where the index and the scan differed (checked search)
+  uint64_t framesRun = 0;       ///< measured frames actually run
+  EGameStatus status = EGameStatus::PLAYING;  ///< the director's status after them
 };
 
 /// Builds the game scene, starts the war of `level`, runs the intro, then measures `frames` frames of 1/60 s.

@@ -40,6 +40,7 @@ void Write(ELogLevel level, std::string_view text) {
 }
 
 void SetLevel(ELogLevel level) { S().level = level; }
+ELogLevel GetLevel() { return S().level; }
 void SetStderr(bool on) { S().toStderr = on; }
 std::vector<LogLine> Lines() { return {S().lines.begin(), S().lines.end()}; }
 bool Contains(std::string_view needle) {

@@ -21,6 +21,7 @@ namespace Log {
 void Write(ELogLevel level, std::string_view text);
 /// Lines below this level are dropped (default Info).
 void SetLevel(ELogLevel level);
+ELogLevel GetLevel();
 /// Turns the stderr copy on or off (the buffer always records).
 void SetStderr(bool on);
 /// The most recent lines (the buffer keeps the last 4096).
