@@ -392,27 +392,22 @@ void CombatUnit::UpdateLeader(float time) {
 
 void CombatUnit::UpdateSword(float time) {
   (void)time;
-  UnitDirector* d = director();
-  const std::optional<TargetOpponent> near = d ? d->FindTargetOpponent(*this, false) : std::nullopt;
-  if (near && near->distance < kMeleeReach) {
-    Attack(*near->combatUnit);
-  } else if (near && near->distance < kChaseRange) {
-    SetDestination(near->combatUnit->transform().position());
-    Play(runAnimName);
-  } else if (targetPosition) {
-    TargetPositionControl();
-  } else {
-    SetDestination(transform().position());
-    Play(idleAnimName);
-  }
+  UpdateFighter(kMeleeReach, false);
 }
 
 void CombatUnit::UpdateArcher(float time) {
   (void)time;
+  UpdateFighter(kArcherReach, true);
+}
+
+void CombatUnit::UpdateFighter(float reach, bool shoots) {
   UnitDirector* d = director();
   const std::optional<TargetOpponent> near = d ? d->FindTargetOpponent(*this, false) : std::nullopt;
-  if (near && near->distance < kArcherReach) {
-    AttackArrow(*near->combatUnit);
+  if (near && near->distance < reach) {
+    if (shoots)
+      AttackArrow(*near->combatUnit);
+    else
+      Attack(*near->combatUnit);
   } else if (near && near->distance < kChaseRange) {
     SetDestination(near->combatUnit->transform().position());
     Play(runAnimName);

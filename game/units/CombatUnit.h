@@ -135,6 +135,8 @@ class CombatUnit : public ComponentT<CombatUnit> {
   void UpdateLeader(float time);
   void UpdateSword(float time);
   void UpdateArcher(float time);
+  /// Soldier and archer step: strike or shoot within `reach`, chase within the chase range, else hold place.
+  void UpdateFighter(float reach, bool shoots);
   void Attack(CombatUnit& opponent);
   void AttackLeader(CombatUnit& opponent);
   void AttackArrow(CombatUnit& opponent);

@@ -8,10 +8,8 @@
 #include <unordered_set>
 
 namespace hf {
-namespace {
 
-/// A member name as a JSON pointer segment ("~" and "/" escaped).
-std::string Escape(std::string_view key) {
+std::string JsonPointerSegment(std::string_view key) {
   std::string out;
   for (char c : key) {
     if (c == '~') out += "~0";
@@ -20,6 +18,9 @@ std::string Escape(std::string_view key) {
   }
   return out;
 }
+
+namespace {
+
 
 std::string Where(const std::string& path) { return path.empty() ? "/" : path; }
 
@@ -62,7 +63,7 @@ Error JsonReader::Fail(std::string_view message) const {
 }
 
 Error JsonReader::FailAt(std::string_view key, std::string_view message) const {
-  return Make(Null(), mPath + "/" + Escape(key)).Fail(message);
+  return Make(Null(), mPath + "/" + JsonPointerSegment(key)).Fail(message);
 }
 
 bool JsonReader::ok() const { return !mShared->failed; }
@@ -112,7 +113,7 @@ void JsonReader::MarkRead(std::string_view key) const {
 bool JsonReader::Has(std::string_view key) const { return mValue->is_object() && mValue->contains(key); }
 
 JsonReader JsonReader::Child(std::string_view key) const {
-  const std::string path = mPath + "/" + Escape(key);
+  const std::string path = mPath + "/" + JsonPointerSegment(key);
   if (!mValue->is_object()) {
     Fail("expected an object, found " + std::string(TypeName(*mValue)));
     return Make(Null(), path);
@@ -134,7 +135,7 @@ std::optional<JsonReader> JsonReader::Find(std::string_view key) const {
   auto it = mValue->find(key);
   if (it == mValue->end()) return std::nullopt;
   MarkRead(key);
-  return Make(*it, mPath + "/" + Escape(key));
+  return Make(*it, mPath + "/" + JsonPointerSegment(key));
 }
 
 void JsonReader::Skip(std::string_view key) const { MarkRead(key); }
@@ -158,7 +159,7 @@ std::vector<std::pair<std::string, JsonReader>> JsonReader::Members() const {
   }
   for (const auto& [key, value] : mValue->items()) {
     MarkRead(key);
-    out.emplace_back(key, Make(value, mPath + "/" + Escape(key)));
+    out.emplace_back(key, Make(value, mPath + "/" + JsonPointerSegment(key)));
   }
   return out;
 }
@@ -379,7 +380,7 @@ struct PathTracker {
   std::string NextSegment() {
     if (frames.empty()) return {};
     Frame& top = frames.back();
-    return top.array ? std::to_string(top.nextIndex++) : Escape(top.key);
+    return top.array ? std::to_string(top.nextIndex++) : JsonPointerSegment(top.key);
   }
   bool operator()(int, nlohmann::detail::parse_event_t event, Json& parsed) {
     using E = nlohmann::detail::parse_event_t;

@@ -22,6 +22,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/content/JsonPointer.h"
 #include "platform/core/Math.h"
 #include "platform/core/Result.h"
 

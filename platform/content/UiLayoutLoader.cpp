@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/content/JsonPointer.h"
 #include "platform/core/AppPaths.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
@@ -96,17 +97,8 @@ struct LayoutFault {
   std::string what;
 };
 
-std::string EscapeKey(std::string_view key) {
-  std::string out;
-  for (char c : key) {
-    if (c == '~') out += "~0";
-    else if (c == '/') out += "~1";
-    else out += c;
-  }
-  return out;
-}
 
-std::string Child(const std::string& path, std::string_view key) { return path + "/" + EscapeKey(key); }
+std::string Child(const std::string& path, std::string_view key) { return path + "/" + JsonPointerSegment(key); }
 std::string Child(const std::string& path, size_t index) { return path + "/" + std::to_string(index); }
 
 [[noreturn]] void Fail(const std::string& path, std::string what) { throw LayoutFault{path, std::move(what)}; }
