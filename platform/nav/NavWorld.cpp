@@ -25,6 +25,8 @@ constexpr float kFacingSpeed = 0.1f;       ///< slower than this an agent keeps 
 constexpr float kMinRadius = 0.05f;        ///< [world units]
 constexpr float kMaxRadius = 50.0f;        ///< [world units]
 constexpr int kAvoidanceLevels = 4;
+constexpr float kQueryRadii = 12.0f;       ///< neighbours are looked for this many radii around an agent
+constexpr float kLargeQueryRadii = 6.0f;   ///< ... in a large crowd, where the nearest few are close anyway
 
 float Clean(float v, float lo, float hi, float fallback) {
   if (!std::isfinite(v)) return fallback;
@@ -37,18 +39,19 @@ float HorizontalDistance(Vec3 a, Vec3 b) { return std::hypot(a.x - b.x, a.z - b.
 
 Vec3 ToVec3(const float* v) { return Vec3(v[0], v[1], v[2]); }
 
-dtCrowdAgentParams MakeParams(const NavAgent& a, const NavWorldSettings& s) {
+dtCrowdAgentParams MakeParams(const NavAgent& a, const NavWorldSettings& s, bool large) {
   dtCrowdAgentParams p{};
   p.radius = CleanRadius(a);
   p.height = Clean(a.height, 0.1f, 100.0f, 2.0f);
   p.maxAcceleration = Clean(a.acceleration, 0.0f, 1000.0f, 8.0f);
   p.maxSpeed = Clean(a.speed, 0.0f, 1000.0f, 0.0f);
-  p.collisionQueryRange = p.radius * 12.0f;
+  p.collisionQueryRange = p.radius * (large ? kLargeQueryRadii : kQueryRadii);
   p.pathOptimizationRange = p.radius * 30.0f;
   p.separationWeight = Clean(s.separationWeight, 0.0f, 20.0f, 2.0f);
   p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION |
                   DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO;
-  p.obstacleAvoidanceType = static_cast<unsigned char>(std::clamp(s.avoidanceQuality, 0, kAvoidanceLevels - 1));
+  p.obstacleAvoidanceType =
+      static_cast<unsigned char>(large ? 0 : std::clamp(s.avoidanceQuality, 0, kAvoidanceLevels - 1));
   p.queryFilterType = 0;
   p.userData = nullptr;
   return p;
@@ -85,6 +88,7 @@ NavWorld::NavWorld(NavWorldSettings settings) : mSettings(settings) {
   mSettings.maxAgentRadius = Clean(mSettings.maxAgentRadius, kMinRadius, kMaxRadius, 1.0f);
   mSettings.maxStepSeconds = Clean(mSettings.maxStepSeconds, 1e-3f, 1.0f, 1.0f / 15);
   mSettings.maxSubSteps = std::clamp(mSettings.maxSubSteps, 1, 64);
+  mSettings.largeCrowd = std::max(1, mSettings.largeCrowd);
 }
 
 NavWorld::~NavWorld() {
@@ -237,7 +241,7 @@ bool NavWorld::Join(Entry& e) {
   }
   const float radius = CleanRadius(agent);
   if (!EnsureCrowd(std::max(mCapacity, mSettings.initialCapacity), radius)) return false;
-  const dtCrowdAgentParams params = MakeParams(agent, mSettings);
+  const dtCrowdAgentParams params = MakeParams(agent, mSettings, mLargeCrowd);
   const float at[3] = {p->position.x, p->position.y, p->position.z};
   int idx = mCrowd->addAgent(at, &params);
   if (idx < 0) {
@@ -278,7 +282,7 @@ void NavWorld::SyncParameters(Entry& e) {
     return;
   const float radius = CleanRadius(a);
   if (radius > mCrowdMaxRadius && !EnsureCrowd(mCapacity, radius)) return;
-  const dtCrowdAgentParams params = MakeParams(a, mSettings);
+  const dtCrowdAgentParams params = MakeParams(a, mSettings, mLargeCrowd);
   mCrowd->updateAgentParameters(e.crowdIndex, &params);
   e.appliedRadius = a.radius;
   e.appliedHeight = a.height;
@@ -390,6 +394,18 @@ void NavWorld::WriteBack(Entry& e, float dt) {
   t.SetRotation(angle <= step ? goal : Slerp(current, goal, step / angle));
 }
 
+void NavWorld::UpdateCrowdScale() {
+  // Hysteresis, so a crowd around the threshold does not switch every frame.
+  const bool large = mLargeCrowd ? mInCrowd * 4 >= mSettings.largeCrowd * 3 : mInCrowd >= mSettings.largeCrowd;
+  if (large == mLargeCrowd) return;
+  mLargeCrowd = large;
+  for (Entry& e : mEntries) {
+    if (e.crowdIndex < 0) continue;
+    const dtCrowdAgentParams params = MakeParams(*e.agent, mSettings, mLargeCrowd);
+    mCrowd->updateAgentParameters(e.crowdIndex, &params);
+  }
+}
+
 void NavWorld::FrameStep(Scene&, float dt) {
   if (!(dt > 0) || !std::isfinite(dt)) return;
   if (!mMesh) {
@@ -425,6 +441,7 @@ void NavWorld::FrameStep(Scene&, float dt) {
     if (HorizontalDistance(pos, e.written) > kWarpTolerance) Follow(e, pos);
   }
   if (!mCrowd || mInCrowd == 0) return;
+  UpdateCrowdScale();
 
   const int steps = std::min(mSettings.maxSubSteps, int(std::ceil(dt / mSettings.maxStepSeconds - 1e-4f)));
   const float step = std::min(dt / float(std::max(1, steps)), mSettings.maxStepSeconds);

@@ -78,6 +78,7 @@ class NavWorld : public SceneService {
   void SyncParameters(Entry& e);
   bool ApplyDestination(Entry& e, Vec3 target);
   void WriteBack(Entry& e, float dt);
+  void UpdateCrowdScale();
 
   NavWorldSettings mSettings;
   std::shared_ptr<NavMesh> mMesh;
@@ -87,6 +88,7 @@ class NavWorld : public SceneService {
   int mInCrowd = 0;  ///< entries with a crowd slot
   std::vector<Entry> mEntries;
   bool mWarnedNoMesh = false;
+  bool mLargeCrowd = false;  ///< agents avoid each other the cheap way (see NavWorldSettings::largeCrowd)
 };
 
 }  // namespace hf
