@@ -6,6 +6,8 @@
 #include <sstream>
 #include <unordered_map>
 
+#include "platform/core/Log.h"
+
 namespace hf::nrbf {
 namespace {
 
@@ -14,12 +16,6 @@ struct ParseFailure {
   std::string message;
 };
 
-template <class... Args>
-std::string Text(const Args&... args) {
-  std::ostringstream s;
-  (s << ... << args);
-  return s.str();
-}
 
 bool IsValidPrimitive(uint8_t code) { return code >= 1 && code <= 16 && code != 4; }
 
@@ -55,7 +51,7 @@ class Parser {
   void Run() {
     if (mBytes.empty()) Fail(0, "the file is empty");
     if (mBytes.size() > kMaxFileBytes)
-      Fail(0, Text("the file has ", mBytes.size(), " bytes, more than a save file can hold (", kMaxFileBytes, ")"));
+      Fail(0, Log::Format("the file has ", mBytes.size(), " bytes, more than a save file can hold (", kMaxFileBytes, ")"));
     ReadHeader();
     // Room for what a typical file holds, so that the tables rarely grow while reading.
     mGraph.values.reserve(mBytes.size() / 8);
@@ -93,21 +89,21 @@ class Parser {
 
  private:
   [[noreturn]] void Fail(size_t offset, const std::string& what) {
-    throw ParseFailure{Text("at byte ", offset, ": ", what)};
+    throw ParseFailure{Log::Format("at byte ", offset, ": ", what)};
   }
 
   [[noreturn]] void FailRecordKind(ERecordType code, size_t at, const char* where) {
     const char* name = RecordTypeName(code);
-    if (std::string_view(name) == "unknown") Fail(at, Text("unknown record kind ", int(code)));
+    if (std::string_view(name) == "unknown") Fail(at, Log::Format("unknown record kind ", int(code)));
     if (code == ERecordType::MethodCall || code == ERecordType::MethodReturn)
-      Fail(at, Text("a ", name, " record (a remote call, not stored data)"));
-    Fail(at, Text("a ", name, " record cannot stand ", where));
+      Fail(at, Log::Format("a ", name, " record (a remote call, not stored data)"));
+    Fail(at, Log::Format("a ", name, " record cannot stand ", where));
   }
 
   size_t Left() const { return mBytes.size() - mPos; }
 
   void Need(size_t n, const char* what) {
-    if (Left() < n) Fail(mPos, Text("the file ends inside ", what, " (", n, " bytes needed, ", Left(), " left)"));
+    if (Left() < n) Fail(mPos, Log::Format("the file ends inside ", what, " (", n, " bytes needed, ", Left(), " left)"));
   }
 
   uint8_t U8(const char* what) {
@@ -129,8 +125,8 @@ class Parser {
   int32_t Count(const char* what, size_t bytesEach) {
     const size_t at = mPos;
     const int32_t n = I32(what);
-    if (n < 0) Fail(at, Text(what, " is negative (", n, ")"));
-    if (uint64_t(n) * bytesEach > Left()) Fail(at, Text(what, " ", n, " needs more bytes than the ", Left(), " left"));
+    if (n < 0) Fail(at, Log::Format(what, " is negative (", n, ")"));
+    if (uint64_t(n) * bytesEach > Left()) Fail(at, Log::Format(what, " ", n, " needs more bytes than the ", Left(), " left"));
     return n;
   }
 
@@ -141,12 +137,12 @@ class Parser {
       const uint8_t b = U8(what);
       length |= uint64_t(b & 0x7F) << (7 * i);
       if (!(b & 0x80)) break;
-      if (i == 4) Fail(at, Text("the length of ", what, " takes more than 5 bytes"));
+      if (i == 4) Fail(at, Log::Format("the length of ", what, " takes more than 5 bytes"));
     }
     if (length > uint64_t(std::numeric_limits<int32_t>::max()))
-      Fail(at, Text("the length of ", what, " is out of range (", length, ")"));
+      Fail(at, Log::Format("the length of ", what, " is out of range (", length, ")"));
     if (length > Left())
-      Fail(at, Text(what, " of ", length, " bytes runs past the end of the file (", Left(), " left)"));
+      Fail(at, Log::Format(what, " of ", length, " bytes runs past the end of the file (", Left(), " left)"));
     const std::string_view text(reinterpret_cast<const char*>(mBytes.data() + mPos), size_t(length));
     mPos += size_t(length);
     return text;
@@ -155,33 +151,33 @@ class Parser {
   EPrimitiveType PrimitiveCode(const char* what) {
     const size_t at = mPos;
     const uint8_t code = U8(what);
-    if (!IsValidPrimitive(code)) Fail(at, Text("unknown primitive type ", int(code), " in ", what));
+    if (!IsValidPrimitive(code)) Fail(at, Log::Format("unknown primitive type ", int(code), " in ", what));
     return EPrimitiveType(code);
   }
 
   void ReadHeader() {
     if (mBytes[0] != uint8_t(ERecordType::SerializedStreamHeader))
-      Fail(0, Text("not a save file: it starts with byte ", int(mBytes[0]), " instead of the header record"));
+      Fail(0, Log::Format("not a save file: it starts with byte ", int(mBytes[0]), " instead of the header record"));
     mPos = 1;
     mGraph.rootId = I32("the header");
     mGraph.headerId = I32("the header");
     const size_t versionAt = mPos;
     const int32_t major = I32("the header");
     const int32_t minor = I32("the header");
-    if (major != 1 || minor != 0) Fail(versionAt, Text("format version ", major, ".", minor, ", expected 1.0"));
+    if (major != 1 || minor != 0) Fail(versionAt, Log::Format("format version ", major, ".", minor, ", expected 1.0"));
   }
 
   void ReadLibrary(size_t at) {
     const int32_t id = I32("a library record");
     (void)LengthPrefixed("a library name");
-    if (!mLibraries.emplace(id, at).second) Fail(at, Text("library id ", id, " is defined twice"));
+    if (!mLibraries.emplace(id, at).second) Fail(at, Log::Format("library id ", id, " is defined twice"));
   }
 
   void UseLibrary(int32_t id, size_t at) { mLibraryUses.push_back({id, at}); }
 
   /// Adds an object with `id` and returns its index.
   uint32_t AddObject(GraphObject::EKind kind, int32_t id, size_t at) {
-    if (mGraph.objects.size() >= kMaxObjects) Fail(at, Text("more than ", kMaxObjects, " objects"));
+    if (mGraph.objects.size() >= kMaxObjects) Fail(at, Log::Format("more than ", kMaxObjects, " objects"));
     const auto index = uint32_t(mGraph.objects.size());
     GraphObject& o = mGraph.objects.emplace_back();
     o.kind = kind;
@@ -226,7 +222,7 @@ class Parser {
   EBinaryType BinaryTypeCode(const char* what) {
     const size_t at = mPos;
     const uint8_t code = U8(what);
-    if (code > uint8_t(EBinaryType::PrimitiveArray)) Fail(at, Text("unknown binary type ", int(code), " in ", what));
+    if (code > uint8_t(EBinaryType::PrimitiveArray)) Fail(at, Log::Format("unknown binary type ", int(code), " in ", what));
     return EBinaryType(code);
   }
 
@@ -255,7 +251,7 @@ class Parser {
   void SkipPrimitives(EPrimitiveType type, int32_t count, size_t at) {
     if (const size_t size = FixedSize(type)) {
       if (uint64_t(count) * size > Left())
-        Fail(at, Text("an array of ", count, " ", PrimitiveTypeName(type), " values runs past the end of the file"));
+        Fail(at, Log::Format("an array of ", count, " ", PrimitiveTypeName(type), " values runs past the end of the file"));
       mPos += size_t(count) * size;
       return;
     }
@@ -295,7 +291,7 @@ class Parser {
             *nullRun = U8("a run of absent elements");
           } else {
             const int32_t n = I32("a run of absent elements");
-            if (n < 0) Fail(at, Text("a run of ", n, " absent elements"));
+            if (n < 0) Fail(at, Log::Format("a run of ", n, " absent elements"));
             *nullRun = n;
           }
           return v;
@@ -328,7 +324,7 @@ class Parser {
 
   /// Reads a string, class or array record whose code was just read; returns its id.
   int32_t ReadObjectRecord(ERecordType code, size_t at, int depth) {
-    if (depth > kMaxNesting) Fail(at, Text("records nested more than ", kMaxNesting, " deep"));
+    if (depth > kMaxNesting) Fail(at, Log::Format("records nested more than ", kMaxNesting, " deep"));
     switch (code) {
       case ERecordType::BinaryObjectString: {
         const int32_t id = I32("a string record");
@@ -355,7 +351,7 @@ class Parser {
       const int32_t metadataId = I32("a class record");
       const auto it = mLayoutById.find(metadataId);
       if (it == mLayoutById.end())
-        Fail(metaAt, Text("class layout ", metadataId, " is not described by an earlier record"));
+        Fail(metaAt, Log::Format("class layout ", metadataId, " is not described by an earlier record"));
       layoutIndex = it->second;
     } else {
       ClassLayout layout;
@@ -400,15 +396,15 @@ class Parser {
     const int32_t id = I32("an array record");
     const size_t kindAt = mPos;
     const uint8_t kind = U8("an array record");
-    if (kind > uint8_t(EBinaryArrayType::RectangularOffset)) Fail(kindAt, Text("unknown array kind ", int(kind)));
+    if (kind > uint8_t(EBinaryArrayType::RectangularOffset)) Fail(kindAt, Log::Format("unknown array kind ", int(kind)));
     const size_t rankAt = mPos;
     const int32_t rank = I32("an array record");
-    if (rank < 1 || rank > kMaxArrayRank) Fail(rankAt, Text("array rank ", rank, " is out of range"));
+    if (rank < 1 || rank > kMaxArrayRank) Fail(rankAt, Log::Format("array rank ", rank, " is out of range"));
     int64_t total = 1;
     for (int32_t i = 0; i < rank; ++i) {
       const size_t lengthAt = mPos;
       const int32_t length = I32("an array's lengths");
-      if (length < 0) Fail(lengthAt, Text("negative array length ", length));
+      if (length < 0) Fail(lengthAt, Log::Format("negative array length ", length));
       total *= length;
       if (total > std::numeric_limits<int32_t>::max()) Fail(lengthAt, "the array has more than 2^31 elements");
     }
@@ -457,7 +453,7 @@ class Parser {
       if (run >= 0) {
         if (run > length - next)
           Fail(v.offset,
-               Text("a run of ", run, " absent elements passes the end of the array (", length - next, " left)"));
+               Log::Format("a run of ", run, " absent elements passes the end of the array (", length - next, " left)"));
         next += run;
         continue;
       }
@@ -485,7 +481,7 @@ class Parser {
       mGraph.dense.assign(size_t(hi - lo + 1), UINT32_MAX);
       for (uint32_t i = 0; i < objects.size(); ++i) {
         uint32_t& slot = mGraph.dense[size_t(objects[i].id - lo)];
-        if (slot != UINT32_MAX) Fail(objects[i].offset, Text("object id ", objects[i].id, " is used twice"));
+        if (slot != UINT32_MAX) Fail(objects[i].offset, Log::Format("object id ", objects[i].id, " is used twice"));
         slot = i;
       }
       return;
@@ -498,7 +494,7 @@ class Parser {
       if (index[i].first == index[i - 1].first) {
         // Report the later of the two uses.
         const size_t at = std::max(objects[index[i].second].offset, objects[index[i - 1].second].offset);
-        Fail(at, Text("object id ", index[i].first, " is used twice"));
+        Fail(at, Log::Format("object id ", index[i].first, " is used twice"));
       }
   }
 
@@ -507,11 +503,11 @@ class Parser {
     for (Value& v : mGraph.values) {
       if (v.kind != Value::EKind::Reference) continue;
       const GraphObject* target = mGraph.Find(v.objectId);
-      if (!target) Fail(v.offset, Text("reference to object ", v.objectId, ", which the file does not hold"));
+      if (!target) Fail(v.offset, Log::Format("reference to object ", v.objectId, ", which the file does not hold"));
       v.bits = uint64_t(target - mGraph.objects.data());
     }
     for (const LibraryUse& use : mLibraryUses)
-      if (!mLibraries.count(use.id)) Fail(use.offset, Text("library ", use.id, " has no library record"));
+      if (!mLibraries.count(use.id)) Fail(use.offset, Log::Format("library ", use.id, " has no library record"));
   }
 
   struct LibraryUse {

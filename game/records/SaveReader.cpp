@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "game/records/NrbfGraph.h"
+#include "platform/core/Log.h"
 
 namespace hf {
 namespace {
@@ -20,12 +21,6 @@ struct MapFailure {
   std::string message;
 };
 
-template <class... Args>
-std::string Text(const Args&... args) {
-  std::ostringstream s;
-  (s << ... << args);
-  return s.str();
-}
 
 /// Names a value in messages, formatted only when a message is made: "race", "unit list
 /// entry 3", "counter pair 1 key".
@@ -121,9 +116,9 @@ class Mapper {
   /// The root object, which must be a class instance.
   const GraphObject& Root() const {
     const GraphObject* root = mGraph.Find(mGraph.rootId);
-    if (!root) Fail(1, Text("the header names root object ", mGraph.rootId, ", which the file does not hold"));
+    if (!root) Fail(1, Log::Format("the header names root object ", mGraph.rootId, ", which the file does not hold"));
     if (root->kind != GraphObject::EKind::Class)
-      Fail(root->offset, Text("the root object ", mGraph.rootId, " is ", KindName(root->kind), ", not a record"));
+      Fail(root->offset, Log::Format("the root object ", mGraph.rootId, " is ", KindName(root->kind), ", not a record"));
     return *root;
   }
 
@@ -176,7 +171,7 @@ class Mapper {
   }
 
   [[noreturn]] static void Fail(size_t offset, const std::string& what) {
-    throw MapFailure{Text("at byte ", offset, ": ", what)};
+    throw MapFailure{Log::Format("at byte ", offset, ": ", what)};
   }
 
  private:
@@ -188,7 +183,7 @@ class Mapper {
     PathGuard(Mapper& m, const GraphObject& o, size_t referenceOffset, const Place& what) : mMapper(m) {
       const auto index = uint32_t(&o - m.mGraph.objects.data());
       for (const uint32_t open : m.mPath)
-        if (open == index) Fail(referenceOffset, Text(what, " refers back to object ", o.id, ", which contains it"));
+        if (open == index) Fail(referenceOffset, Log::Format(what, " refers back to object ", o.id, ", which contains it"));
       m.mPath.push_back(index);
     }
     ~PathGuard() { mMapper.mPath.pop_back(); }
@@ -229,17 +224,17 @@ class Mapper {
   const GraphObject* ObjectOf(const Value& v, GraphObject::EKind kind, const Place& what) const {
     if (v.kind == Value::EKind::Absent) return nullptr;
     if (v.kind == Value::EKind::Primitive)
-      Fail(v.offset, Text(what, " holds a bare ", nrbf::PrimitiveTypeName(v.primitive), " value where ", KindName(kind),
+      Fail(v.offset, Log::Format(what, " holds a bare ", nrbf::PrimitiveTypeName(v.primitive), " value where ", KindName(kind),
                           " belongs"));
     const GraphObject* o = &mGraph.Target(v);
     if (o->kind != kind)
-      Fail(v.offset, Text(what, " refers to ", KindName(o->kind), " (object ", o->id, " at byte ", o->offset,
+      Fail(v.offset, Log::Format(what, " refers to ", KindName(o->kind), " (object ", o->id, " at byte ", o->offset,
                           ") where ", KindName(kind), " belongs"));
     return o;
   }
 
   static void ExpectPrimitive(const Value& v, const Place& what, const char* expected) {
-    if (v.kind != Value::EKind::Primitive) Fail(v.offset, Text(what, " holds a record where ", expected, " belongs"));
+    if (v.kind != Value::EKind::Primitive) Fail(v.offset, Log::Format(what, " holds a record where ", expected, " belongs"));
   }
 
   static int32_t Int32Of(const Value& v, const Place& what) {
@@ -265,15 +260,15 @@ class Mapper {
         n = int64_t(v.bits);
         break;
       case EPrimitiveType::UInt64:
-        if (v.bits > uint64_t(std::numeric_limits<int64_t>::max())) Fail(v.offset, Text(what, " is out of range"));
+        if (v.bits > uint64_t(std::numeric_limits<int64_t>::max())) Fail(v.offset, Log::Format(what, " is out of range"));
         n = int64_t(v.bits);
         break;
       default:
         Fail(v.offset,
-             Text(what, " holds a ", nrbf::PrimitiveTypeName(v.primitive), " value where a whole number belongs"));
+             Log::Format(what, " holds a ", nrbf::PrimitiveTypeName(v.primitive), " value where a whole number belongs"));
     }
     if (n < std::numeric_limits<int32_t>::min() || n > std::numeric_limits<int32_t>::max())
-      Fail(v.offset, Text(what, " is out of range (", n, ")"));
+      Fail(v.offset, Log::Format(what, " is out of range (", n, ")"));
     return int32_t(n);
   }
 
@@ -298,7 +293,7 @@ class Mapper {
     if (v.kind == Value::EKind::Absent) return false;
     ExpectPrimitive(v, what, "a yes/no value");
     if (v.primitive != EPrimitiveType::Boolean)
-      Fail(v.offset, Text(what, " holds a ", nrbf::PrimitiveTypeName(v.primitive), " value where a Boolean belongs"));
+      Fail(v.offset, Log::Format(what, " holds a ", nrbf::PrimitiveTypeName(v.primitive), " value where a Boolean belongs"));
     return v.bits != 0;
   }
 
@@ -410,21 +405,21 @@ class Mapper {
       }
       if (field == 2) version = Int32Of(m, name);
     });
-    if (size < 0) Fail(sizeOffset, Text("the unit list's _size is negative (", size, ")"));
+    if (size < 0) Fail(sizeOffset, Log::Format("the unit list's _size is negative (", size, ")"));
     const GraphObject* array = ObjectOf(items, GraphObject::EKind::Array, "the unit list's _items");
     if (!array) {
-      if (size > 0) Fail(sizeOffset, Text("the unit list's _size is ", size, " but it has no _items array"));
+      if (size > 0) Fail(sizeOffset, Log::Format("the unit list's _size is ", size, " but it has no _items array"));
       out.SetVersion(version);
       return;
     }
     PathGuard arrayGuard(*this, *array, items.offset, "the unit list's _items");
-    if (array->rank != 1) Fail(array->offset, Text("the unit list's array has rank ", array->rank));
+    if (array->rank != 1) Fail(array->offset, Log::Format("the unit list's array has rank ", array->rank));
     if (array->elementType == nrbf::EBinaryType::Primitive)
       Fail(array->offset, "the unit list's array holds primitive values");
     if (array->length > kMaxListCapacity)
-      Fail(array->offset, Text("the unit list's array length ", array->length, " is beyond any village"));
+      Fail(array->offset, Log::Format("the unit list's array length ", array->length, " is beyond any village"));
     if (size > array->length)
-      Fail(sizeOffset, Text("the unit list's _size ", size, " exceeds its array's length ", array->length));
+      Fail(sizeOffset, Log::Format("the unit list's _size ", size, " exceeds its array's length ", array->length));
     for (const Value& e : mGraph.ValuesOf(*array)) {
       if (e.index >= size) break;
       // An absent entry has nothing to rebuild and is left out.
@@ -450,14 +445,14 @@ class Mapper {
       if (field == 0) version = Int32Of(m, name);
       if (field == 1) {
         hashSize = Int32Of(m, name);
-        if (hashSize < 0) Fail(m.offset, Text("the counter map's HashSize is negative (", hashSize, ")"));
+        if (hashSize < 0) Fail(m.offset, Log::Format("the counter map's HashSize is negative (", hashSize, ")"));
       }
       if (field == 2) pairs = m;
     });
     out.SetStoredHashSize(hashSize);
     if (const GraphObject* array = ObjectOf(pairs, GraphObject::EKind::Array, "KeyValuePairs")) {
       PathGuard arrayGuard(*this, *array, pairs.offset, "KeyValuePairs");
-      if (array->rank != 1) Fail(array->offset, Text("the counter map's pair array has rank ", array->rank));
+      if (array->rank != 1) Fail(array->offset, Log::Format("the counter map's pair array has rank ", array->rank));
       const std::span<const Value> elements = mGraph.ValuesOf(*array);
       if (array->elementType == nrbf::EBinaryType::Primitive || elements.size() != size_t(array->length))
         Fail(array->offset, "the counter map's pair array has absent or primitive elements");
@@ -471,8 +466,8 @@ class Mapper {
           if (field == 0) key = TextOf(m, Place("counter pair", e.index, "key"));
           if (field == 1) value = Int32Of(m, Place("counter pair", e.index, "value"));
         });
-        if (!key) Fail(e.offset, Text(what, " has no key"));
-        if (out.Contains(*key)) Fail(e.offset, Text(what, ": the key \"", *key, "\" appears twice"));
+        if (!key) Fail(e.offset, Log::Format(what, " has no key"));
+        if (out.Contains(*key)) Fail(e.offset, Log::Format(what, ": the key \"", *key, "\" appears twice"));
         out.Set(*key, value);
       }
     }
@@ -492,7 +487,7 @@ Result<Record> ReadRoot(std::span<const uint8_t> bytes, std::string_view classNa
     Mapper mapper(graph.value());
     const GraphObject& root = mapper.Root();
     if (mapper.ClassName(root) != className)
-      Mapper::Fail(root.offset, Text("the root object is a ", mapper.ClassName(root), ", not a ", className));
+      Mapper::Fail(root.offset, Log::Format("the root object is a ", mapper.ClassName(root), ", not a ", className));
     return map(mapper, root);
   } catch (const MapFailure& failure) {
     return Error{failure.message};
@@ -523,7 +518,7 @@ Result<SaveRecord> ReadSave(std::span<const uint8_t> bytes) {
       record.kind = SaveRecord::EKind::AdsData;
       record.adsData = mapper.MapAdsData(root);
     } else {
-      Mapper::Fail(root.offset, Text("the root object is a ", name, ", neither a GameData nor an AdsData"));
+      Mapper::Fail(root.offset, Log::Format("the root object is a ", name, ", neither a GameData nor an AdsData"));
     }
     return record;
   } catch (const MapFailure& failure) {
