@@ -26,7 +26,7 @@ constexpr float kMinRadius = 0.05f;        ///< [world units]
 constexpr float kMaxRadius = 50.0f;        ///< [world units]
 constexpr int kAvoidanceLevels = 4;
 constexpr float kQueryRadii = 12.0f;       ///< neighbours are looked for this many radii around an agent
-constexpr float kLargeQueryRadii = 6.0f;   ///< ... in a large crowd, where the nearest few are close anyway
+constexpr float kLargeQueryRadii = 4.0f;   ///< ... in a large crowd, where the nearest few are close anyway
 
 float Clean(float v, float lo, float hi, float fallback) {
   if (!std::isfinite(v)) return fallback;
