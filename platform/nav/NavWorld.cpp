@@ -252,6 +252,7 @@ bool NavWorld::Join(Entry& e) {
   ++mInCrowd;
   e.crowdIndex = idx;
   e.joinFailed = false;
+  e.hasGround = false;
   e.written = pos;
   e.appliedRadius = agent.radius;
   e.appliedHeight = agent.height;
@@ -380,7 +381,13 @@ void NavWorld::WriteBack(Entry& e, float dt) {
   NavAgent& agent = *e.agent;
   Transform& t = agent.transform();
   const Vec3 at = ToVec3(ag->npos);
-  t.SetPosition({at.x, mMesh->GroundHeight(at), at.z});
+  // Agents standing still (fighting, waiting in place) keep their height without a new lookup.
+  if (!e.hasGround || at != e.groundFor) {
+    e.groundFor = at;
+    e.groundY = mMesh->GroundHeight(at);
+    e.hasGround = true;
+  }
+  t.SetPosition({at.x, e.groundY, at.z});
   e.written = t.position();
   if (!agent.updateRotation) return;
   const Vec3 v(ag->vel[0], 0, ag->vel[2]);

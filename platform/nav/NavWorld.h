@@ -59,6 +59,9 @@ class NavWorld : public SceneService {
     Vec3 written{0, 0, 0};    ///< position last written to the object
     Vec3 failedAt{0, 0, 0};   ///< where the last attempt to join found no mesh
     Vec3 lastRequest{0, 0, 0};///< the point last asked for, before projection
+    Vec3 groundFor{0, 0, 0};  ///< crowd position the ground height below was last looked up for
+    float groundY = 0;        ///< that height
+    bool hasGround = false;
     bool hasRequest = false;
     bool joinFailed = false;
     float appliedRadius = 0, appliedHeight = 0, appliedSpeed = 0, appliedAcceleration = 0;
