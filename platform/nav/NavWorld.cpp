@@ -25,8 +25,7 @@ constexpr float kFacingSpeed = 0.1f;       ///< slower than this an agent keeps 
 constexpr float kMinRadius = 0.05f;        ///< [world units]
 constexpr float kMaxRadius = 50.0f;        ///< [world units]
 constexpr int kAvoidanceLevels = 4;
-constexpr float kQueryRadii = 12.0f;       ///< neighbours are looked for this many radii around an agent
-constexpr float kLargeQueryRadii = 4.0f;   ///< ... in a large crowd, where the nearest few are close anyway
+constexpr float kQueryRadii = 12.0f;       ///< neighbours are looked for (and kept apart from) this many radii around an agent
 
 float Clean(float v, float lo, float hi, float fallback) {
   if (!std::isfinite(v)) return fallback;
@@ -45,7 +44,7 @@ dtCrowdAgentParams MakeParams(const NavAgent& a, const NavWorldSettings& s, bool
   p.height = Clean(a.height, 0.1f, 100.0f, 2.0f);
   p.maxAcceleration = Clean(a.acceleration, 0.0f, 1000.0f, 8.0f);
   p.maxSpeed = Clean(a.speed, 0.0f, 1000.0f, 0.0f);
-  p.collisionQueryRange = p.radius * (large ? kLargeQueryRadii : kQueryRadii);
+  p.collisionQueryRange = p.radius * kQueryRadii;  // shorter weakens separation: crowds pack into each other
   p.pathOptimizationRange = p.radius * 30.0f;
   p.separationWeight = Clean(s.separationWeight, 0.0f, 20.0f, 2.0f);
   p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION |

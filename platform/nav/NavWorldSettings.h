@@ -10,8 +10,8 @@ struct NavWorldSettings {
   float separationWeight = 2.0f;   ///< how hard agents keep apart when crowded
   float maxStepSeconds = 1.0f / 15;///< a longer frame is simulated in several steps of at most this [s]
   int maxSubSteps = 4;             ///< cap on those steps; the remainder of a very long frame is dropped
-  /// From this many agents in the crowd, avoidance samples coarsely and looks only at near
-  /// neighbours, so a war's crowd costs less per agent; back to normal below three quarters of it.
+  /// From this many agents in the crowd, avoidance samples velocities coarsely (as quality 0), so a
+  /// war's crowd costs less per agent; back to normal below three quarters of it.
   int largeCrowd = 256;
 };
 

@@ -27,6 +27,8 @@ std::shared_ptr<NavMesh> WalledMesh() {
   return mesh;
 }
 
+float Flat(Vec3 a, Vec3 b) { return std::hypot(a.x - b.x, a.z - b.z); }
+
 /// A scene with a NavWorld on the walled ground, stepped at a fixed frame time.
 class NavAgentTest : public ::testing::Test {
  protected:
@@ -53,12 +55,34 @@ class NavAgentTest : public ::testing::Test {
     return false;
   }
 
+  /// Two lines of 15 swap sides through each other (beside the wall), then all crowd onto one
+  /// point: everyone arrives and nobody ends inside another.
+  void SwapLinesThenGather() {
+    std::vector<NavAgent*> agents;
+    for (int i = 0; i < 30; ++i) {
+      const float x = i < 15 ? 3.0f : 18.0f;
+      agents.push_back(&Spawn({x, 0, -14.0f + float(i % 15) * 2.0f}));
+    }
+    for (NavAgent* a : agents) {
+      const Vec3 p = a->transform().position();
+      ASSERT_TRUE(a->SetDestination({21 - p.x, 0, p.z}));
+    }
+    Run(12);
+    for (NavAgent* a : agents) EXPECT_LT(a->remainingDistance(), 1.5f);
+    for (NavAgent* a : agents) ASSERT_TRUE(a->SetDestination({12, 0, 12}));
+    Run(12);
+    float closest = 1e9f;
+    for (size_t i = 0; i < agents.size(); ++i)
+      for (size_t j = i + 1; j < agents.size(); ++j)
+        closest = std::min(closest, Flat(agents[i]->transform().position(), agents[j]->transform().position()));
+    // Two radii of 0.4 apart at rest; the crowd's collision pass leaves a little slack.
+    EXPECT_GT(closest, 0.8f * 0.9f);
+  }
+
   Scene scene{7};
   NavWorld& world;
   int spawned = 0;
 };
-
-float Flat(Vec3 a, Vec3 b) { return std::hypot(a.x - b.x, a.z - b.z); }
 
 }  // namespace
 
@@ -97,28 +121,16 @@ TEST_F(NavAgentTest, SentToItsOwnPositionItStands) {
   EXPECT_LT(a.remainingDistance(), 0.1f);
 }
 
-TEST_F(NavAgentTest, ManyAgentsDoNotEndInsideOneAnother) {
-  // Two lines of 15 swap sides through each other (beside the wall), then all crowd onto one point.
-  std::vector<NavAgent*> agents;
-  for (int i = 0; i < 30; ++i) {
-    const float x = i < 15 ? 3.0f : 18.0f;
-    agents.push_back(&Spawn({x, 0, -14.0f + float(i % 15) * 2.0f}));
-  }
-  for (NavAgent* a : agents) {
-    const Vec3 p = a->transform().position();
-    ASSERT_TRUE(a->SetDestination({21 - p.x, 0, p.z}));
-  }
-  Run(12);
-  for (NavAgent* a : agents) EXPECT_LT(a->remainingDistance(), 1.5f);
-  for (NavAgent* a : agents) ASSERT_TRUE(a->SetDestination({12, 0, 12}));
-  Run(12);
-  float closest = 1e9f;
-  for (size_t i = 0; i < agents.size(); ++i)
-    for (size_t j = i + 1; j < agents.size(); ++j)
-      closest = std::min(closest, Flat(agents[i]->transform().position(), agents[j]->transform().position()));
-  // Two radii of 0.4 apart at rest; the crowd's collision pass leaves a little slack.
-  EXPECT_GT(closest, 0.8f * 0.9f);
-}
+TEST_F(NavAgentTest, ManyAgentsDoNotEndInsideOneAnother) { SwapLinesThenGather(); }
+
+class NavAgentLargeCrowdTest : public NavAgentTest {
+ protected:
+  NavAgentLargeCrowdTest() : NavAgentTest(NavWorldSettings{.largeCrowd = 8}) {}
+};
+
+// The cheap avoidance of large crowds still keeps them apart and gets them there.
+TEST_F(NavAgentLargeCrowdTest, ManyAgentsDoNotEndInsideOneAnother) { SwapLinesThenGather(); }
+
 
 TEST_F(NavAgentTest, DestinationOffTheMeshProjectsOntoIt) {
   NavAgent& a = Spawn({-10, 0, 5});
