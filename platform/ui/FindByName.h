@@ -27,9 +27,17 @@ T* FindByName(const GameObject& root, std::string_view name) {
 template <class T>
 Result<T*> RequireByName(const GameObject& root, std::string_view name, std::string_view kind) {
   GameObject* obj = FindObjectByName(root, name);
-  if (!obj) return Error{"'" + root.name + "' has no element named '" + std::string(name) + "'"};
+  // Messages are appended piece by piece: GCC 12 misreports `"literal" + std::string` chains (bug 105329).
+  std::string message = "'";
+  if (!obj) {
+    message.append(root.name).append("' has no element named '").append(name).append("'");
+    return Error{message};
+  }
   T* t = obj->GetComponent<T>();
-  if (!t) return Error{"'" + std::string(name) + "' under '" + root.name + "' is not a " + std::string(kind)};
+  if (!t) {
+    message.append(name).append("' under '").append(root.name).append("' is not a ").append(kind);
+    return Error{message};
+  }
   return t;
 }
 
