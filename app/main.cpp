@@ -1,23 +1,26 @@
-// hornfall: the game executable. Until the window shell lands, it runs the headless core.
+// hornfall: the game executable. Until the window shell lands, it runs the headless core: without
+// options the autoplay bot plays a short game.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "app/AutoplayMode.h"
 #include "game/director/WarBench.h"
-#include "game/records/SaveFiles.h"
 #include "platform/core/AppPaths.h"
 #include "platform/core/Log.h"
-#include "platform/core/Scene.h"
 
 namespace {
 
 constexpr const char* kUsage =
     "usage: hornfall [options]\n"
     "  --headless          run without a window\n"
-    "  --frames N          frames to run headless: measured frames of --bench-war (default 600),\n"
-    "                      otherwise the longest the headless war may run (default 10800, 3 minutes)\n"
+    "  --autoplay          with --headless: the bot plays the game (the default without options:\n"
+    "                      2 minutes) and prints its progress and a summary\n"
+    "  --minutes M         game time --autoplay plays, in minutes (default 5; decimals allowed)\n"
+    "  --frames N          measured frames of --bench-war (default 600)\n"
     "  --seed S            seed of the scene's random source (default 1)\n"
     "  --data-dir DIR      folder for save files (default $XDG_DATA_HOME/hornfall)\n"
     "  --bench-war LEVEL   with --headless: run the war of LEVEL and print its frame times\n"
@@ -62,7 +65,8 @@ int RunBenchWar(const hf::WarBenchOptions& options) {
 
 int main(int argc, char** argv) {
   unsigned long long frames = 600, seed = 1, benchLevel = 0;
-  bool headless = false, benchWar = false, framesGiven = false;
+  bool headless = false, benchWar = false, framesGiven = false, autoplay = false;
+  std::optional<double> minutes;
   hf::EOpponentSearch search = hf::EOpponentSearch::Indexed;
   bool contentBattlefield = true;
   for (int i = 1; i < argc; ++i) {
@@ -79,6 +83,15 @@ int main(int argc, char** argv) {
       return 0;
     } else if (a == "--headless") {
       headless = true;
+    } else if (a == "--autoplay") {
+      autoplay = true;
+    } else if (a == "--minutes") {
+      minutes = hf::ParseMinutes(value("--minutes"));
+      if (!minutes) {
+        std::fprintf(stderr, "hornfall: --minutes needs a game time in minutes above 0 and up to %g, e.g. 5 or 0.5\n",
+                     hf::kAutoplayMaxMinutes);
+        return 2;
+      }
     } else if (a == "--bench-war") {
       if (!ParseUInt(value("--bench-war"), benchLevel) || benchLevel > 100000ull) {
         std::fprintf(stderr, "hornfall: --bench-war needs a war level, a whole number up to 100000\n");
@@ -125,6 +138,25 @@ int main(int argc, char** argv) {
     }
   }
 
+  if (autoplay && benchWar) {
+    std::fprintf(stderr, "hornfall: choose one of --autoplay and --bench-war\n");
+    return 2;
+  }
+  if (minutes && !autoplay) {
+    std::fprintf(stderr, "hornfall: --minutes goes with --autoplay\n");
+    return 2;
+  }
+  if (autoplay) {
+    if (!headless) {
+      std::fprintf(stderr, "hornfall: --autoplay runs only with --headless\n");
+      return 2;
+    }
+    if (framesGiven) {
+      std::fprintf(stderr, "hornfall: --autoplay plays for --minutes, not --frames\n");
+      return 2;
+    }
+    return hf::RunAutoplayMode(minutes.value_or(hf::kAutoplayDefaultMinutes), seed);
+  }
   if (benchWar) {
     if (!headless) {
       std::fprintf(stderr, "hornfall: --bench-war runs only with --headless\n");
@@ -139,39 +171,10 @@ int main(int argc, char** argv) {
     return RunBenchWar(options);
   }
 
-  auto dataDir = hf::AppPaths::DataDir();
-  if (!dataDir) {
-    std::fprintf(stderr, "hornfall: %s\n", dataDir.error().c_str());
-    return 1;
+  if (framesGiven) {
+    std::fprintf(stderr, "hornfall: --frames goes with --bench-war\n");
+    return 2;
   }
-  std::printf("hornfall: the window is not built yet; running the headless core\n");
-  std::printf("data folder: %s\n", dataDir.value().c_str());
-
-  // The war the player would fight next: the level comes from the saved record (read only here).
-  hf::GameData gameData;
-  const hf::SaveFiles::LoadReport report = hf::SaveFiles::Load(gameData);
-  if (!report.problem.empty()) std::printf("save file: %s\n", report.problem.c_str());
-  hf::WarBenchOptions options;
-  options.level = gameData.warLevel < 1 ? 1 : gameData.warLevel;
-  options.frames = frames;
-  options.seed = seed;
-  options.stopWhenDecided = true;
-  if (!framesGiven) options.frames = frames = 10800;
-  std::printf("running the war of level %d headless, the player's warrior standing, for at most %llu frames...\n",
-              int(options.level), frames);
-  auto result = hf::RunWarBench(options);
-  if (!result) {
-    std::fprintf(stderr, "hornfall: %s\n", result.error().c_str());
-    return 1;
-  }
-  const hf::WarBenchResult& r = result.value();
-  std::printf("battlefield: %s\n", r.fromContent ? "content/scenes/battlefield.json" : "flat field made in code");
-  const char* outcome = r.status == hf::EGameStatus::WIN    ? "WIN: no enemy is left"
-                        : r.status == hf::EGameStatus::LOST ? "LOST: the player's warrior fell"
-                                                            : "still fighting";
-  std::printf("after %.1f s of battle: %s\n", double(r.framesRun) / 60.0, outcome);
-  std::printf("war units at the start: %zu, still listed: %zu\n", r.units, r.unitsAtEnd);
-  std::printf("frame time: median %.3f ms, p99 %.3f ms; opponent searches %.3f ms a frame\n", r.frameMsMedian,
-              r.frameMsP99, r.searchMsMedian);
-  return 0;
+  // Without a mode the bot plays a short game, so a newcomer sees the whole loop.
+  return hf::RunAutoplayMode(hf::kShowcaseMinutes, seed);
 }

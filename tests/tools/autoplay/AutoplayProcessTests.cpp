@@ -1,0 +1,140 @@
+// The game executable's autoplay mode as a player's machine runs it: its options, a one-minute game
+// played twice from one seed, and the ways the process is asked to stop.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "game/records/SaveFiles.h"
+#include "tools/autoplay/ProcessRun.h"
+
+namespace hf {
+namespace {
+
+namespace fs = std::filesystem;
+using test::ChildProcess;
+
+const std::string kGame = HORNFALL_EXE;
+
+fs::path FreshDir(const std::string& name) {
+  const fs::path d = fs::temp_directory_path() / ("hornfall-autoplay-" + name + "-" + std::to_string(::getpid()));
+  fs::remove_all(d);
+  fs::create_directories(d);
+  return d;
+}
+
+/// The time-stamped progress lines of a run's output.
+std::string ProgressLines(const std::string& output) {
+  std::string lines;
+  size_t start = 0;
+  while (start < output.size()) {
+    size_t end = output.find('\n', start);
+    if (end == std::string::npos) end = output.size();
+    if (output[start] == '[') lines += output.substr(start, end - start + 1);
+    start = end + 1;
+  }
+  return lines;
+}
+
+/// Loads the game record the run left in `dir`.
+SaveFiles::LoadReport LoadRecord(const fs::path& dir, GameData& data) {
+  return SaveFiles::LoadFile(dir / "zebv1.dat", data);
+}
+
+TEST(AutoplayProcess, WrongOptionsAreRefusedWithAClearMessageAndTouchNothing) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* message;
+  };
+  const Case cases[] = {
+      {{"--headless", "--autoplay", "--minutes", "0"}, "--minutes needs a game time in minutes above 0"},
+      {{"--headless", "--autoplay", "--minutes", "-1"}, "--minutes needs a game time"},
+      {{"--headless", "--autoplay", "--minutes", "1e3"}, "--minutes needs a game time"},
+      {{"--headless", "--autoplay", "--minutes", "nan"}, "--minutes needs a game time"},
+      {{"--headless", "--autoplay", "--minutes", "1.5.2"}, "--minutes needs a game time"},
+      {{"--headless", "--autoplay", "--minutes", "1000000"}, "up to 100000"},
+      {{"--headless", "--autoplay", "--minutes"}, "--minutes needs a value"},
+      {{"--autoplay", "--minutes", "1"}, "--autoplay runs only with --headless"},
+      {{"--headless", "--minutes", "1"}, "--minutes goes with --autoplay"},
+      {{"--headless", "--autoplay", "--bench-war", "3"}, "choose one of --autoplay and --bench-war"},
+      {{"--headless", "--autoplay", "--frames", "60"}, "--autoplay plays for --minutes, not --frames"},
+      {{"--headless", "--autoplay", "--seed", "seven"}, "--seed needs a whole number"},
+      {{"--headless", "--autoplay", "--autopilot"}, "unknown option '--autopilot'"},
+  };
+  const fs::path dir = FreshDir("options");
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"--data-dir", dir.string()};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    ChildProcess game(kGame, args);
+    ASSERT_TRUE(game.started());
+    const int status = game.Wait();
+    SCOPED_TRACE(game.output());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 2) << "wrong usage";
+    EXPECT_NE(game.output().find(c.message), std::string::npos) << "expected: " << c.message;
+  }
+  EXPECT_TRUE(fs::is_empty(dir)) << "a refused run writes no save";
+  fs::remove_all(dir);
+}
+
+TEST(AutoplayProcess, OneMinuteTwiceFromOneSeedPlaysTheSameGameAndSavesIt) {
+  const fs::path dirs[] = {FreshDir("minute-a"), FreshDir("minute-b")};
+  std::vector<std::unique_ptr<ChildProcess>> runs;
+  for (const fs::path& dir : dirs)
+    runs.push_back(std::make_unique<ChildProcess>(
+        kGame, std::vector<std::string>{"--headless", "--autoplay", "--minutes", "1", "--seed", "7", "--data-dir",
+                                        dir.string()}));
+  std::map<std::string, std::string> summaries[2];
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_TRUE(runs[i]->started());
+    const int status = runs[i]->Wait();
+    SCOPED_TRACE(runs[i]->output());
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+    summaries[i] = runs[i]->Summary();
+    for (const char* key : {"wars_won", "wars_lost", "war_level", "gold", "followers", "frames", "game_minutes",
+                            "frames_per_second", "state_hash"})
+      EXPECT_EQ(summaries[i].count(key), 1u) << "the summary lacks " << key;
+    EXPECT_EQ(summaries[i]["frames"], "3600") << "one minute at 60 frames a second";
+    EXPECT_EQ(summaries[i]["game_minutes"], "1.00");
+
+    // The game saved as it quit, and the save is what the summary reports.
+    GameData saved;
+    const SaveFiles::LoadReport report = LoadRecord(dirs[i], saved);
+    EXPECT_EQ(report.outcome, SaveFiles::ELoadOutcome::Loaded) << report.problem;
+    EXPECT_EQ(std::to_string(saved.warLevel), summaries[i]["war_level"]);
+    EXPECT_EQ(std::to_string(saved.gold), summaries[i]["gold"]);
+  }
+  EXPECT_EQ(summaries[0]["state_hash"], summaries[1]["state_hash"]) << "one seed, one game";
+  EXPECT_EQ(ProgressLines(runs[0]->output()), ProgressLines(runs[1]->output())) << "the same events at the same times";
+  for (const fs::path& dir : dirs) fs::remove_all(dir);
+}
+
+TEST(AutoplayProcess, AskedToStopItFinishesTheFrameSavesAndExitsZero) {
+  for (int signal : {SIGTERM, SIGINT}) {
+    SCOPED_TRACE(signal);
+    const fs::path dir = FreshDir("signal");
+    ChildProcess game(kGame, {"--headless", "--autoplay", "--minutes", "1000", "--data-dir", dir.string()});
+    ASSERT_TRUE(game.started());
+    ASSERT_TRUE(game.WaitFor("autoplay:", 60)) << game.output();
+    ::usleep(300 * 1000);  // into the game
+    game.Signal(signal);
+    const int status = game.Wait();
+    SCOPED_TRACE(game.output());
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by the signal instead of quitting";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_NE(game.output().find(signal == SIGTERM ? "asked to quit (SIGTERM)" : "asked to quit (SIGINT)"),
+              std::string::npos);
+    std::map<std::string, std::string> summary = game.Summary();
+    ASSERT_EQ(summary.count("frames"), 1u);
+    EXPECT_LT(std::stoull(summary["frames"]), 1000ull * 3600);
+    GameData saved;
+    const SaveFiles::LoadReport report = LoadRecord(dir, saved);
+    EXPECT_EQ(report.outcome, SaveFiles::ELoadOutcome::Loaded) << report.problem;
+    fs::remove_all(dir);
+  }
+}
+
+}  // namespace
+}  // namespace hf

@@ -1,0 +1,574 @@
+#include "tools/autoplay/AutoplayBot.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+#include "game/director/CanvasUI.h"
+#include "game/director/CapsuleWarrior.h"
+#include "game/units/CombatUnit.h"
+#include "game/units/GoldDrop.h"
+#include "platform/core/Scene.h"
+#include "platform/input/Input.h"
+#include "platform/nav/NavMesh.h"
+#include "platform/nav/NavWorld.h"
+#include "platform/ui/EventSystem.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/UiText.h"
+#include "tools/autoplay/Steering.h"
+
+namespace hf {
+
+namespace {
+
+constexpr float kTapGap = 0.25f;          ///< [s] between two taps, as a quick thumb
+constexpr float kPanelReaction = 0.4f;    ///< [s] from a panel appearing to the first tap on it
+constexpr float kThinkEvery = 0.5f;       ///< [s] between goal choices
+constexpr int kMaxFollowers = 10;         ///< the formation holds ten; more only crowd the leader
+constexpr float kVillageDragPixels = 60;  ///< the village drag's length (beyond a full deflection)
+constexpr float kRouteReplanSeconds = 2;
+constexpr float kWaypointReached = 0.7f;  ///< [world units]
+constexpr float kStrikeReach = 2.3f;      ///< [world units] the leader strikes enemies this near
+constexpr float kSpinReach = 1.9f;
+constexpr float kFightRange = 9;          ///< [world units] roaming enemies this near are fought
+constexpr float kCoinRange = 30;
+constexpr float kLowEnergy = 30;
+constexpr float kStepOut = 6;             ///< [world units] how far to walk off a trigger that did not answer
+constexpr float kTriggerPatience = 0.8f;  ///< [s] standing on a trigger before stepping out
+constexpr float kFullTurnDegrees = 60;    ///< war: the rotation pad is fully deflected at this heading error
+constexpr float kWarStrikeRange = 2.0f;
+
+bool Alive(const CombatUnit* u) { return u && u->alive() && u->gameObject().activeInHierarchy(); }
+
+/// The first whole number in `text`, or none.
+std::optional<int> FirstNumber(const std::string& text) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (!std::isdigit(static_cast<unsigned char>(text[i]))) continue;
+    long value = 0;
+    for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])) && value < 1000000; ++i)
+      value = value * 10 + (text[i] - '0');
+    return int(value);
+  }
+  return std::nullopt;
+}
+
+/// Ground direction of `v`, or none when it has no ground length.
+std::optional<Vec2> Direction(Vec2 v) {
+  const float length = glm::length(v);
+  if (length < 1e-4f) return std::nullopt;
+  return v / length;
+}
+
+}  // namespace
+
+AutoplayBot::AutoplayBot(Scene& scene, CanvasUI& director, GameObject& canvas)
+    : mScene(&scene), mDirector(&director), mHud(scene, canvas) {
+  mLastGold = director.gameData.gold;
+  mHadHelmet = director.gameData.isHelmet2;
+}
+
+// ---- Watching ------------------------------------------------------------------------------------------
+
+int AutoplayBot::Followers() const {
+  const CombatUnit* leader = (mDirector->isCrowdMode ? mDirector->player : mDirector->playerCrowd).get();
+  if (!leader) return 0;
+  int n = 0;
+  for (const Ref<CombatUnit>& f : leader->units)
+    if (const CombatUnit* u = f.get(); u && u->alive()) ++n;
+  return n;
+}
+
+std::string AutoplayBot::Stamp() const {
+  const int tenths = int(mScene->time() * 10.0f);
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "[%02d:%02d.%d] ", tenths / 600, (tenths / 10) % 60, tenths % 10);
+  return buffer;
+}
+
+void AutoplayBot::Say(const std::string& line) {
+  if (report) report(Stamp() + line);
+}
+
+void AutoplayBot::AfterFrame() {
+  const CanvasUI& d = *mDirector;
+  const bool village = d.isCrowdMode;
+  const int status = int(d.gameStatus);
+  const int32_t gold = d.gameData.gold;
+  const int followers = Followers();
+  if (!mPrimed) {
+    mPrimed = true;
+    mWasVillage = village;
+    mLastStatus = status;
+    mLastGold = gold;
+    mLastFollowers = followers;
+    mHadHelmet = d.gameData.isHelmet2;
+    return;
+  }
+
+  if (village && followers > mLastFollowers && gold < mLastGold) {
+    const CombatUnit* leader = d.player.get();
+    const CombatUnit* newest = leader && !leader->units.empty() ? leader->units.back().get() : nullptr;
+    const bool archer = newest && newest->warriorType == EWarriorType::CrowdArcher;
+    (archer ? mStats.archersBought : mStats.soldiersBought)++;
+    Say(std::string("bought ") + (archer ? "an archer" : "a soldier") + " for " + std::to_string(mLastGold - gold) +
+        " gold: " + std::to_string(followers) + " followers, " + std::to_string(gold) + " gold left");
+  } else if (village && mWasVillage && gold - mLastGold >= 2 && status == int(EGameStatus::PLAYING)) {
+    ++mStats.coinsPicked;  // the income is 1 gold at a time; a coin brings more
+  }
+  if (mWasVillage && !village) {
+    mWarLevelAtStart = d.gameData.warLevel;
+    size_t enemies = 0;
+    for (const UnitList::Entry& e : d.combatUnits.entries())
+      if (const CombatUnit* u = e.unit.get(); u && u->playerType == EPlayerType::Enemy) ++enemies;
+    Say("war of level " + std::to_string(mWarLevelAtStart) + " begins: " + std::to_string(followers) +
+        " followers against " + std::to_string(enemies) + " enemies");
+  }
+  if (!village && status != mLastStatus) {
+    if (status == int(EGameStatus::WIN)) {
+      ++mStats.warsWon;
+      Say("war of level " + std::to_string(mWarLevelAtStart) + " won: war level " + std::to_string(d.gameData.warLevel) +
+          ", gold " + std::to_string(gold));
+    } else if (status == int(EGameStatus::LOST)) {
+      ++mStats.warsLost;
+      Say("war of level " + std::to_string(mWarLevelAtStart) + " lost: war level " +
+          std::to_string(d.gameData.warLevel) + ", gold " + std::to_string(gold));
+    }
+  }
+  if (village && status != mLastStatus && status == int(EGameStatus::CROWDLOST)) {
+    ++mStats.villageDefeats;
+    Say("village defeat: the leader fell; gold " + std::to_string(gold));
+  }
+  if (!mHadHelmet && d.gameData.isHelmet2) {
+    mStats.helmet = true;
+    Say("helmet picked up");
+  }
+  mWasVillage = village;
+  mLastStatus = status;
+  mLastGold = gold;
+  mLastFollowers = followers;
+  mHadHelmet = d.gameData.isHelmet2;
+}
+
+// ---- Taps and panels -----------------------------------------------------------------------------------
+
+bool AutoplayBot::Tap(const char* button) {
+  if (mScene->time() < mNextTap) return false;
+  if (!mHud.Press(button)) return false;
+  mNextTap = mScene->time() + kTapGap;
+  return true;
+}
+
+void AutoplayBot::ReleaseAll() {
+  SteerVillage(std::nullopt);
+  LetGo(kMovePadPointer, mMoveHeld, mMovePress);
+  LetGo(kTurnPadPointer, mTurnHeld, mTurnPress);
+  if (Input* input = mScene->GetService<Input>()) {
+    input->SetKey(EKey::Space, false);
+    input->SetKey(EKey::Q, false);
+  }
+  mSpaceHeld = mQHeld = false;
+}
+
+bool AutoplayBot::HandlePanels() {
+  static const char* const kPanels[] = {"pnlLoading", "pnlMain", "pnlResult", "pnlWar", "pnlBuySoldier"};
+  const char* shown = nullptr;
+  for (const char* p : kPanels)
+    if (mHud.Shown(p)) {
+      shown = p;
+      break;
+    }
+  if (!shown) {
+    mPanel.clear();
+    return false;
+  }
+  ReleaseAll();
+  const std::string panel = shown;
+  if (panel != mPanel) mNextTap = std::max(mNextTap, mScene->time() + kPanelReaction);
+  mPanel = panel;
+  if (panel == "pnlLoading") return true;  // the cover takes every press until it closes
+  if (panel == "pnlMain") {
+    Tap("btPlay");
+  } else if (panel == "pnlResult") {
+    Tap("btOk");
+  } else if (panel == "pnlWar") {
+    Tap(mWantWar ? "btWar" : "btCloseWar");
+  } else {
+    BuyPanel();
+  }
+  return true;
+}
+
+int AutoplayBot::Price(const char* label) const {
+  // As the buy panel shows it, the way a player learns it.
+  const GameObject* obj = mHud.Find(label);
+  const UiText* text = obj ? obj->GetComponent<UiText>() : nullptr;
+  return text ? FirstNumber(text->text).value_or(std::numeric_limits<int>::max()) : std::numeric_limits<int>::max();
+}
+
+void AutoplayBot::BuyPanel() {
+  const CombatUnit* leader = mDirector->player.get();
+  int soldiers = 0, archers = 0;
+  if (leader)
+    for (const Ref<CombatUnit>& f : leader->units)
+      if (const CombatUnit* u = f.get(); u && u->alive())
+        (u->warriorType == EWarriorType::CrowdArcher ? archers : soldiers)++;
+  const int32_t gold = mDirector->gameData.gold;
+  const bool refused = mHud.Shown("lblWarningBuyPanel");
+  if (!refused && soldiers + archers < kMaxFollowers) {
+    const bool archerNext = archers * 2 < soldiers;
+    if (archerNext && gold >= Price("lblPriceArcher")) {
+      Tap("btBuyArcher");
+      return;
+    }
+    if (gold >= Price("lblPriceSoldier")) {
+      Tap("btBuySoldier");
+      return;
+    }
+  }
+  Tap("btCloseBuySoldier");
+}
+
+// ---- The village ---------------------------------------------------------------------------------------
+
+CombatUnit* AutoplayBot::NearestEnemy(const CombatUnit& from, bool movingOnly, float within, int* countWithin2) const {
+  CombatUnit* best = nullptr;
+  float bestDistance = within;
+  if (countWithin2) *countWithin2 = 0;
+  const UnitList& list = mDirector->isCrowdMode ? mDirector->combatUnitsForCrowd : mDirector->combatUnits;
+  const Vec3 here = from.transform().position();
+  for (const UnitList::Entry& e : list.entries()) {
+    CombatUnit* u = e.unit.get();
+    if (!Alive(u) || u->playerType == from.playerType) continue;
+    if (movingOnly && u->isStatic) continue;
+    const float distance = Distance(here, u->transform().position());
+    if (countWithin2 && distance < kSpinReach) ++*countWithin2;
+    if (distance < bestDistance) {
+      bestDistance = distance;
+      best = u;
+    }
+  }
+  return best;
+}
+
+bool AutoplayBot::WarReady() const {
+  return Followers() >= std::min(1 + int(mDirector->gameData.warLevel), kMaxFollowers) && Followers() >= 2;
+}
+
+namespace {
+
+/// The ground point of a named scene object, else of the first unit with `role`.
+std::optional<Vec3> Landmark(const Scene& scene, const CanvasUI& d, const char* name, EWarriorType role,
+                             Vec3 near) {
+  if (const GameObject* obj = scene.Find(name)) return obj->transform.position();
+  std::optional<Vec3> best;
+  float bestDistance = std::numeric_limits<float>::max();
+  for (const UnitList::Entry& e : d.combatUnitsForCrowd.entries())
+    if (const CombatUnit* u = e.unit.get(); u && u->warriorType == role) {
+      const float distance = GroundDistance(near, u->transform().position());
+      if (distance < bestDistance) {
+        bestDistance = distance;
+        best = u->transform().position();
+      }
+    }
+  return best;
+}
+
+/// The nearest live coin within `within`, or none.
+std::optional<Vec3> NearestCoin(const Scene& scene, Vec3 near, float within) {
+  std::optional<Vec3> best;
+  float bestDistance = within;
+  scene.ForEachObject([&](GameObject& obj) {
+    if (obj.isTemplate() || !obj.activeInHierarchy()) return;
+    bool coin = false;
+    for (const auto& c : obj.components())
+      if (dynamic_cast<const GoldDrop*>(c.get())) coin = true;
+    if (!coin) return;
+    const float distance = GroundDistance(near, obj.transform.position());
+    if (distance < bestDistance) {
+      bestDistance = distance;
+      best = obj.transform.position();
+    }
+  });
+  return best;
+}
+
+}  // namespace
+
+void AutoplayBot::ChooseGoal(CombatUnit& leader) {
+  const CanvasUI& d = *mDirector;
+  const Vec3 here = leader.transform().position();
+  const EGoal before = mGoal;
+  const int followers = Followers();
+  CombatUnit* enemy = NearestEnemy(leader, true, kFightRange);
+  std::optional<Vec3> point;
+  mTarget = nullptr;
+  if (enemy && leader.energy < kLowEnergy) {
+    mGoal = EGoal::Retreat;
+    const CapsuleWarrior* home = d.capsuleColliderCrowd.get();
+    point = home ? home->transform().position() : here;
+  } else if (enemy && (followers >= 2 || Distance(here, enemy->transform().position()) < 4)) {
+    mGoal = EGoal::Fight;
+    mTarget = enemy;
+  } else if (std::optional<Vec3> coin = NearestCoin(*mScene, here, kCoinRange)) {
+    mGoal = EGoal::Coin;
+    point = coin;
+  } else if (followers < kMaxFollowers && d.gameData.gold >= Price("lblPriceSoldier") &&
+             (point = Landmark(*mScene, d, "missionCommander", EWarriorType::CrowdCommander, here))) {
+    mGoal = EGoal::Commander;
+  } else if (const GameObject* helmetTpl = d.helmet2Prefab.get();
+             !d.gameData.isHelmet2 && helmetTpl && mScene->Find(helmetTpl->name)) {
+    mGoal = EGoal::Helmet;
+    point = mScene->Find(helmetTpl->name)->transform.position();
+  } else if (WarReady() && (point = Landmark(*mScene, d, "missionKing", EWarriorType::CrowdKing, here))) {
+    mGoal = EGoal::King;
+  } else if (CombatUnit* prey = NearestEnemy(leader, true, std::numeric_limits<float>::max())) {
+    mGoal = EGoal::Hunt;
+    mTarget = prey;
+  } else if ((point = Landmark(*mScene, d, "missionKing", EWarriorType::CrowdKing, here))) {
+    mGoal = EGoal::King;
+  } else {
+    mGoal = EGoal::None;
+  }
+  if (point) mGoalPoint = *point;
+  mWantWar = mGoal == EGoal::King;
+  if (mGoal != before) {
+    mStepOutTo.reset();
+    mInsideFor = 0;
+    mRoute.clear();
+  }
+}
+
+std::optional<Vec2> AutoplayBot::RouteDirection(CombatUnit& leader, Vec3 goal, float arrive) {
+  const Vec3 here = leader.transform().position();
+  if (GroundDistance(here, goal) <= arrive) return std::nullopt;
+  const float now = mScene->time();
+  if (mRoute.empty() || GroundDistance(mRouteGoal, goal) > 1.5f || now - mRoutePlannedAt > kRouteReplanSeconds) {
+    mRoute.clear();
+    const NavWorld* nav = mScene->GetService<NavWorld>();
+    if (const NavMesh* mesh = nav ? nav->mesh() : nullptr)
+      if (Result<NavPath> path = mesh->FindPath(here, goal); path) mRoute = path.value().points;
+    if (mRoute.size() < 2) mRoute = {here, goal};
+    mRoute.back() = goal;
+    mRouteNext = 1;
+    mRouteGoal = goal;
+    mRoutePlannedAt = now;
+  }
+  while (mRouteNext + 1 < mRoute.size() && GroundDistance(here, mRoute[mRouteNext]) < kWaypointReached) ++mRouteNext;
+  std::optional<Vec2> direction = Direction(Ground(mRoute[std::min(mRouteNext, mRoute.size() - 1)] - here));
+  if (!direction) return std::nullopt;
+  // Held by a wall or a crowd: a short step to one side, then a fresh route.
+  if (now < mSidestepUntil) {
+    const Vec2 side(direction->y, -direction->x);
+    return mSidestepLeft ? -side : side;
+  }
+  return direction;
+}
+
+void AutoplayBot::SteerVillage(std::optional<Vec2> groundDirection) {
+  if (!groundDirection) {
+    if (mPadHeld) mHud.Up(kVillagePadPointer, mPadOrigin + VillageDragOffset(mPadDirection, kVillageDragPixels));
+    mPadHeld = false;
+    return;
+  }
+  const Vec2 direction = glm::normalize(*groundDirection);
+  if (!mPadHeld) {
+    const Vec2 screen = mHud.screenSize();
+    const Vec2 candidates[] = {{0.72f, 0.42f}, {0.66f, 0.30f}, {0.80f, 0.55f}, {0.60f, 0.62f}, {0.75f, 0.20f}};
+    std::optional<Vec2> press;
+    for (Vec2 c : candidates)
+      if (Vec2 at = c * screen; mHud.FreeAt(at)) {
+        press = at;
+        break;
+      }
+    if (!press) return;
+    const EventSystem* events = mScene->GetService<EventSystem>();
+    const float threshold = (events ? events->dragThreshold : kDefaultDragThreshold) + 2;
+    // The drag begins once the pointer has moved past the threshold; its direction counts from there.
+    mHud.Down(kVillagePadPointer, *press);
+    mPadOrigin = *press + direction * threshold;
+    mHud.Move(kVillagePadPointer, mPadOrigin);
+    mHud.Move(kVillagePadPointer, mPadOrigin + VillageDragOffset(direction, kVillageDragPixels));
+    mPadHeld = true;
+    mPadDirection = direction;
+    return;
+  }
+  if (glm::dot(direction, mPadDirection) < std::cos(2.0f * kDegToRad)) {
+    mHud.Move(kVillagePadPointer, mPadOrigin + VillageDragOffset(direction, kVillageDragPixels));
+    mPadDirection = direction;
+  }
+}
+
+void AutoplayBot::Village(CombatUnit& leader) {
+  const float now = mScene->time();
+  const float dt = mScene->deltaTime() > 0 ? mScene->deltaTime() : 1.0f / 60.0f;
+  Input* input = mScene->GetService<Input>();
+  const Vec3 here = leader.transform().position();
+
+  // Followers come along when the call is on.
+  if (!mDirector->gameData.isCall && Followers() > 0 && Tap("btCallCL")) return;
+
+  if (now >= mNextThink) {
+    ChooseGoal(leader);
+    mNextThink = now + kThinkEvery;
+  }
+
+  // Strike whoever is in reach; spin when several are.
+  int crowded = 0;
+  CombatUnit* close = NearestEnemy(leader, true, kStrikeReach, &crowded);
+  // The spin button costs mana; while the HUD says "Not enough mana!" the bot strikes instead.
+  const bool spun = crowded >= 2 && !mHud.Shown("lblWarning") && Tap("btAtkCL");
+  const bool strike = close != nullptr && !spun;
+  if (input && strike != mSpaceHeld) input->SetKey(EKey::Space, strike);
+  mSpaceHeld = strike;
+
+  std::optional<Vec2> direction;
+  switch (mGoal) {
+    case EGoal::Fight:
+    case EGoal::Hunt:
+      if (CombatUnit* target = mTarget.get(); Alive(target))
+        direction = RouteDirection(leader, target->transform().position(), 1.6f);
+      else
+        mNextThink = now;
+      break;
+    case EGoal::Retreat:
+    case EGoal::Coin:
+    case EGoal::Helmet:
+      direction = RouteDirection(leader, mGoalPoint, mGoal == EGoal::Retreat ? 2.0f : 0.3f);
+      if (!direction) mNextThink = now;
+      break;
+    case EGoal::Commander:
+    case EGoal::King:
+      if (mStepOutTo) {
+        direction = RouteDirection(leader, *mStepOutTo, 1.0f);
+        if (!direction) mStepOutTo.reset();
+      } else {
+        direction = RouteDirection(leader, mGoalPoint, 0.4f);
+        if (!direction && (mInsideFor += dt) > kTriggerPatience) {
+          // Standing on the trigger without its panel (it was swallowed, or came too early): out and in again.
+          mInsideFor = 0;
+          const CapsuleWarrior* home = mDirector->capsuleColliderCrowd.get();
+          const Vec3 towards = home ? home->transform().position() : here + Vec3(1, 0, 0);
+          const std::optional<Vec2> away = Direction(Ground(towards - mGoalPoint));
+          Vec3 out = mGoalPoint + (away ? Vec3(away->x, 0, away->y) : Vec3(1, 0, 0)) * kStepOut;
+          const NavWorld* nav = mScene->GetService<NavWorld>();
+          if (const NavMesh* mesh = nav ? nav->mesh() : nullptr)
+            if (std::optional<Vec3> onMesh = mesh->FindNearest(out)) out = *onMesh;
+          mStepOutTo = out;
+        }
+      }
+      break;
+    case EGoal::None: break;
+  }
+
+  // Stuck: steering but hardly moving for a while.
+  if (direction && now >= mSidestepUntil) {
+    mStuckFor = GroundDistance(here, mLastPos) < 0.5f * leader.crowdSpeed * dt ? mStuckFor + dt : 0;
+    if (mStuckFor > 0.7f) {
+      mStuckFor = 0;
+      mSidestepLeft = !mSidestepLeft;
+      mSidestepUntil = now + 0.6f;
+      mRoute.clear();
+    }
+  }
+  mLastPos = here;
+  SteerVillage(direction);
+}
+
+// ---- The war -------------------------------------------------------------------------------------------
+
+void AutoplayBot::HoldPad(int pointer, bool& held, Vec2& press, Vec2 home, Vec2 offset) {
+  if (!held) {
+    const EventSystem* events = mScene->GetService<EventSystem>();
+    const float threshold = (events ? events->dragThreshold : kDefaultDragThreshold) + 2;
+    mHud.Down(pointer, home);
+    // Past the drag threshold first, so that even a small offset counts as a drag.
+    mHud.Move(pointer, home + Vec2(0, threshold));
+    mHud.Move(pointer, home + offset);
+    press = home;
+    held = true;
+    return;
+  }
+  mHud.Move(pointer, press + offset);
+}
+
+void AutoplayBot::LetGo(int pointer, bool& held, Vec2 press) {
+  if (held) mHud.Up(pointer, press);
+  held = false;
+}
+
+void AutoplayBot::War(CombatUnit& warrior) {
+  Input* input = mScene->GetService<Input>();
+  if (mDirector->gameStatus != EGameStatus::PLAYING) {
+    ReleaseAll();
+    return;
+  }
+  int crowded = 0;
+  CombatUnit* enemy = NearestEnemy(warrior, false, std::numeric_limits<float>::max(), &crowded);
+  if (!enemy) {
+    ReleaseAll();
+    return;
+  }
+  const Vec3 here = warrior.transform().position();
+  const Vec3 there = enemy->transform().position();
+  const float distance = GroundDistance(here, there);
+  const float turn = TurnBetween(warrior.transform().forward(), there - here);
+
+  auto padRect = [&](const char* name) -> std::optional<UiRect> {
+    const GameObject* obj = mHud.Find(name);
+    const RectTransform* rect = obj ? obj->GetComponent<RectTransform>() : nullptr;
+    if (!rect) return std::nullopt;
+    return rect->ScreenRect();
+  };
+  const std::optional<UiRect> turnPad = padRect("imgPlayerRotate");
+  const std::optional<UiRect> movePad = padRect("imgPlayerMove");
+  if (!turnPad || !movePad) return;
+  const Vec2 screen = mHud.screenSize();
+
+  // Right thumb: turn toward the enemy.
+  const Vec2 turnHome = mTurnHeld ? mTurnPress : turnPad->center();
+  if (mTurnHeld || (turnHome.x >= float(int(screen.x) / 2) && mHud.FreeAt(turnHome)))
+    HoldPad(kTurnPadPointer, mTurnHeld, mTurnPress, turnHome,
+            PadOffset(Vec2(TurnDeflection(turn, kFullTurnDegrees), 0), turnPad->max - turnPad->min));
+
+  // Left thumb: walk up to him, or back off when nearly beaten.
+  std::optional<Vec2> walk;
+  if (warrior.energy < kLowEnergy * 0.7f)
+    walk = Vec2(0, -kPadFullDeflection);
+  else if (distance > kWarStrikeRange * 0.85f && std::abs(turn) < 70)
+    walk = Vec2(0, kPadFullDeflection * std::clamp((distance - 1.2f) / 2.0f, 0.3f, 1.0f));
+  if (walk) {
+    const Vec2 moveHome = mMoveHeld ? mMovePress : movePad->center();
+    if (mMoveHeld || (moveHome.x < float(int(screen.x) / 2) && mHud.FreeAt(moveHome)))
+      HoldPad(kMovePadPointer, mMoveHeld, mMovePress, moveHome, PadOffset(*walk, movePad->max - movePad->min));
+  } else {
+    LetGo(kMovePadPointer, mMoveHeld, mMovePress);
+  }
+
+  // Spin when enemies are in reach: the button while it is free and no mana warning shows, else the key.
+  const bool spin = distance < kWarStrikeRange;
+  bool tapped = false;
+  if (spin && crowded >= 2 && !mHud.Shown("lblWarning") && !mMoveHeld) tapped = Tap("btAtkL");
+  const bool hold = spin && !tapped;
+  if (input && hold != mQHeld) input->SetKey(EKey::Q, hold);
+  mQHeld = hold;
+}
+
+// ---- Each frame ----------------------------------------------------------------------------------------
+
+void AutoplayBot::BeforeFrame() {
+  mHud.BeforeFrame();
+  if (HandlePanels()) return;
+  CombatUnit* me = mDirector->player.get();
+  if (!Alive(me)) {
+    ReleaseAll();
+    return;
+  }
+  if (mDirector->isCrowdMode)
+    Village(*me);
+  else
+    War(*me);
+}
+
+}  // namespace hf
