@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 
+#include "game/director/Gold.h"
 #include "game/director/PointMove.h"
 #include "game/units/GoldDrop.h"
 #include "platform/anim/CameraAnimator.h"
@@ -31,12 +32,6 @@ constexpr float kGoldIncomeSeconds = 5;      ///< village gold income period [s]
 constexpr float kUnitSaveSeconds = 120;      ///< village unit save period [s]
 constexpr float kRespawnSeconds = 300;       ///< roaming village groups come back this often [s]
 constexpr float kDefaultDpi = 96;
-
-/// Adds `delta` to gold, saturating instead of overflowing.
-int32_t AddGold(int32_t gold, int64_t delta) {
-  const int64_t sum = int64_t(gold) + delta;
-  return int32_t(std::clamp<int64_t>(sum, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
-}
 
 }  // namespace
 

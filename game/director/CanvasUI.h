@@ -98,6 +98,7 @@ class CanvasUI : public UnitDirector, public IPointerHandler {
 
   // ---- Run-time hooks for the parts other systems provide ----
   std::function<void()> playHorn;               ///< the horn sound of a war start and of the horn button
+  std::function<void()> playGood;               ///< the reward sound of a coin or the helmet picked up
   /// Counts an interstitial occasion (key, maximum count) and shows an ad when it is due.
   std::function<void(const std::string&, int)> showIntersitial;
   /// Counts an occasion and returns the new count (the loading cover shows at the second start).
@@ -133,6 +134,10 @@ class CanvasUI : public UnitDirector, public IPointerHandler {
   GameObject* WarCameraObject() const override;
   void ShowPnlWar() override;
   void ShowPnlBuySoldier() override;
+  void WinGold(int gold) override;
+  void WinHelmet() override;
+  bool CrowdPadDown() const override { return IsDown; }
+  Vec3 CrowdPadDirection() const override { return eulerRotation; }
 
   // ---- Opponent search ----
   EOpponentSearch searchMode = EOpponentSearch::Indexed;

@@ -1,5 +1,5 @@
 // The unit's life (start, bar, damage hand-over, destruction, sound, indicator, helmet, trigger contact)
-// and its frame step with the four war behaviours.
+// and its frame step with the four war behaviours (the village roles are in CombatUnitVillage.cpp).
 #include "game/units/CombatUnit.h"
 
 #include <algorithm>
@@ -172,7 +172,12 @@ float CombatUnit::NormalizedTime(const std::string& name) const {
 }
 
 void CombatUnit::SetDestination(Vec3 destination) {
-  if (NavAgent* agent = navMeshAgent.get()) agent->SetDestination(destination);
+  NavAgent* agent = navMeshAgent.get();
+  if (!agent) return;
+  // Told to stand, a unit keeps the facing its behaviour gives it (a slot's facing, an opponent)
+  // instead of being turned after the last of its glide while it brakes.
+  agent->updateRotation = Distance(destination, transform().position()) > kStandTolerance;
+  agent->SetDestination(destination);
 }
 
 void CombatUnit::MoveBy(Vec3 delta) {
@@ -248,9 +253,11 @@ void CombatUnit::MainUpdate(float time) {
     case EWarriorType::Leader: UpdateLeader(time); break;
     case EWarriorType::Sword: UpdateSword(time); break;
     case EWarriorType::Archer: UpdateArcher(time); break;
+    case EWarriorType::CrowdPlayer: UpdateCrowdPlayer(time); break;
     case EWarriorType::CrowdKing: UpdateCrowdKing(time); break;
+    case EWarriorType::CrowdSword: UpdateCrowdSword(time); break;
+    case EWarriorType::CrowdArcher: UpdateCrowdArcher(time); break;
     case EWarriorType::CrowdCommander: UpdateCrowdCommander(time); break;
-    // The village player, soldiers and archers behave as their village roles (the crowd behaviours).
     default: break;
   }
 }
@@ -497,46 +504,6 @@ void CombatUnit::TimerFollow(float time) {
   if (!followTime) return;
   *followTime += time;
   if (*followTime > kCallIntervalSeconds) followTime.reset();
-}
-
-// ---- Shared with the village roles ----------------------------------------------------------------------
-
-void CombatUnit::TargetPositionControl() {
-  if (!targetPosition) return;
-  const Vec3 target = *targetPosition;
-  if (NavAgent* agent = navMeshAgent.get()) {
-    const Vec3 diff = agent->destination() - target;
-    if (glm::dot(diff, diff) >= 1e-10f) {
-      agent->SetDestination(target);
-      Play(runAnimName);
-    }
-  }
-  if (Distance(transform().position(), target) >= kPlaceReached) {
-    Play(runAnimName);
-    return;
-  }
-  SetDestination(transform().position());
-  Play(idleAnimName);
-  if (targetRotation) transform().SetRotation(*targetRotation);
-  targetRotation.reset();
-  targetPosition.reset();
-}
-
-void CombatUnit::SetCam() {
-  UnitDirector* d = director();
-  Camera* cam = d ? d->CrowdCamera() : nullptr;
-  if (!cam) return;
-  cam->transform().SetPosition(transform().position() - kForward * 3.0f + transform().up() * 10.0f);
-}
-
-void CombatUnit::UpdateCrowdKing(float time) {
-  (void)time;
-  Play(sittingAnimName);
-}
-
-void CombatUnit::UpdateCrowdCommander(float time) {
-  (void)time;
-  Play(idleAnimName);
 }
 
 }  // namespace hf

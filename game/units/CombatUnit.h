@@ -7,6 +7,7 @@
 // adds to `damage`, which the unit applies in its own next frame step.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -145,13 +146,23 @@ class CombatUnit : public ComponentT<CombatUnit> {
   void Follow();
   void TimerFollow(float time);
 
-  // Shared with the village roles.
-  /// Walks to the slot the leader called the unit to; on arrival takes the facing and forgets both.
-  void TargetPositionControl();
-  /// Puts the village camera 10 above and 3 toward the world's back of the unit.
-  void SetCam();
+  // Village behaviours.
+  /// The village leader: queued attack, dashes, spin, swing, the rotation pad, the keys and the `pos` hold.
+  void UpdateCrowdPlayer(float time);
+  /// A village soldier: strikes within 2, chases within 8 on its leash, else its slot or home.
+  void UpdateCrowdSword(float time);
+  /// A village archer: shoots within 8, chases moving opponents within 15 on its leash, else its slot or home.
+  void UpdateCrowdArcher(float time);
   void UpdateCrowdKing(float time);
   void UpdateCrowdCommander(float time);
+  /// Runs `step` unless the unit is walking home or has strayed more than 25 from home (it then walks back).
+  void RunFirstPoint(const std::function<void()>& step);
+  /// Walks home when more than 5 from it, else stands.
+  void WaitFirstPoint();
+  /// Walks to the slot the leader called the unit to; on arrival takes the facing and forgets both.
+  void TargetPositionControl();
+  /// Puts the village camera 10 along the unit's up and 3 toward the world's back of the unit.
+  void SetCam();
 
   // Squads.
   /// Makes one follower of `prefabUnit` for this leader and appends it to `combatUnits`.
@@ -211,6 +222,14 @@ class CombatUnit : public ComponentT<CombatUnit> {
   void PlaceBar();
   /// Starts a swing if none plays and turns to `opponent`; true when the hit moment has just passed.
   bool Swing(CombatUnit& opponent, bool withSpecial, bool bow);
+  /// Stands where it is and idles.
+  void StandIdle();
+  /// Sets the destination to `destination` and runs.
+  void RunTo(Vec3 destination);
+  /// The village return step: the called slot if any, else home when strayed.
+  void ReturnStep();
+  /// Moves by `delta` as the village leader: keeps `pos` and the camera with it.
+  void CrowdMove(Vec3 delta);
   UnitDirector* director() const;
 };
 

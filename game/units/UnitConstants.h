@@ -1,4 +1,4 @@
-// The tuning constants of the units' war behaviours, squads and moves.
+// The tuning constants of the units' war and village behaviours, squads and moves.
 #pragma once
 
 namespace hf {
@@ -28,7 +28,25 @@ inline constexpr float kArrowSpeed = 30;              ///< launch speed of an ar
 inline constexpr float kArrowLifetimeSeconds = 3;     ///< an arrow is destroyed this long after the shot [s]
 inline constexpr float kLeaderSpecialSeconds = 3;     ///< a war leader tries a flip or sprint at most this often [s]
 inline constexpr float kCallIntervalSeconds = 1;      ///< a leader calls its followers at most this often [s]
+inline constexpr float kStandTolerance = 1e-3f;     ///< a destination this near the unit means: stand [world units]
 inline constexpr float kPlainAttackGate = 0.7f;       ///< a plain attack may be queued after this normalised time
+
+// The village roles.
+inline constexpr float kSpinTurnRate = 430;           ///< the village leader's spin turns this fast [degrees/s]
+inline constexpr float kCrowdSpinDamageMin = 35;      ///< village spin damage per opponent, from...
+inline constexpr float kCrowdSpinDamageMax = 55;      ///< ...to
+inline constexpr float kSwingReach = 2.5f;            ///< a village swing hits the nearest opponent this near [world units]
+inline constexpr float kSwingDamageMin = 20;          ///< village swing damage, from...
+inline constexpr float kSwingDamageMax = 30;          ///< ...to
+inline constexpr float kPadTurnFactor = 60;           ///< the leader turns to the pad by this × frame time (at most all the way)
+inline constexpr float kPadDeadZone = 1e-10f;         ///< a pad direction of a smaller squared length does not turn
+inline constexpr float kCrowdChaseRange = 8;          ///< a village soldier runs at opponents nearer than this [world units]
+inline constexpr float kCrowdKeepSwinging = 2.5f;     ///< a village soldier mid-swing keeps striking this near [world units]
+inline constexpr float kLeashRange = 25;              ///< a village unit farther than this from home walks back [world units]
+inline constexpr float kHomeReached = 2;              ///< nearer than this to home counts as back [world units]
+inline constexpr float kHomeWander = 5;               ///< an idle village unit farther than this from home goes back [world units]
+inline constexpr float kCrowdCameraBack = 3;          ///< the village camera stays this far toward the world's back [world units]
+inline constexpr float kCrowdCameraUp = 10;           ///< and this far along the unit's up [world units]
 
 inline constexpr int kFormationSlots = 10;            ///< followers with a slot in front of or behind the leader
 inline constexpr int kFormationColumns = 5;           ///< slots per row

@@ -1,6 +1,6 @@
 // The battle director as the units see it. The director (game/director's CanvasUI) implements it; units
 // hold a weak reference to it and ask it for the game status, the current camera, opponents, the HUD
-// templates and panels, and tell it of deaths and removals.
+// templates and panels and the village rotation pad, and tell it of deaths, removals and pick-ups.
 #pragma once
 
 #include <optional>
@@ -59,6 +59,15 @@ class UnitDirector : public Component {
   virtual void ShowPnlWar() = 0;
   /// Opens the buy panel (the village leader touched a commander).
   virtual void ShowPnlBuySoldier() = 0;
+  /// A friendly unit picked up a coin worth `gold`.
+  virtual void WinGold(int gold) = 0;
+  /// The village leader picked up the second helmet.
+  virtual void WinHelmet() = 0;
+
+  /// True while the village rotation pad is held.
+  virtual bool CrowdPadDown() const = 0;
+  /// The world direction the village rotation pad points to (zero when not deflected).
+  virtual Vec3 CrowdPadDirection() const = 0;
 
   /// Screen point of `world` as the current mode's camera sees it; (0, 0, -1) without a camera.
   Vec3 ScreenPointOf(Vec3 world) const;
