@@ -6,6 +6,9 @@
 
 #include "game/director/CanvasUI.h"
 #include "game/director/CapsuleWarrior.h"
+#include "game/props/CuoeMission.h"
+#include "game/props/GoldCoinW.h"
+#include "game/props/Helmet.h"
 #include "game/units/Arrow.h"
 #include "game/units/CombatUnit.h"
 #include "platform/anim/AnimationPlayer.h"
@@ -103,6 +106,52 @@ Status RegisterWarComponents(ContentRegistry& registry, UnitDirector* director) 
     return s;
   return registry.Register("CapsuleWarrior",
                            [](GameObject& o, const JsonReader& b, LoadContext&) { return MakeCapsuleWarrior(o, b); });
+}
+
+Status RegisterVillageComponents(ContentRegistry& registry, UnitDirector* director) {
+  Ref<UnitDirector> d(director);
+  if (Status s = registry.Register("CuoeMission", [d](GameObject& o, const JsonReader& b, LoadContext&) {
+        CuoeMission& m = o.AddComponent<CuoeMission>();
+        m.canvasUI = d;
+        m.warriorType = b.Enum<EWarriorType>("warriorType", kRoles);
+        return b.Finish();
+      });
+      !s)
+    return s;
+  if (Status s = registry.Register("GoldCoinW", [d](GameObject& o, const JsonReader& b, LoadContext&) {
+        GoldCoinW& c = o.AddComponent<GoldCoinW>();
+        c.canvasUI = d;
+        c.gold = b.Range("gold", b.Int("gold", GoldCoinW::kDefaultGold), 0, 1000000);
+        return b.Finish();
+      });
+      !s)
+    return s;
+  return registry.Register("Helmet", [d](GameObject& o, const JsonReader& b, LoadContext&) {
+    o.AddComponent<Helmet>().canvasUI = d;
+    return b.Finish();
+  });
+}
+
+Status RegisterGameComponents(ContentRegistry& registry, UnitDirector* director) {
+  if (Status s = RegisterWarComponents(registry, director); !s) return s;
+  return RegisterVillageComponents(registry, director);
+}
+
+Status LoadPropContent(Scene& scene, CanvasUI& d, const std::filesystem::path& propsFile) {
+  ContentRegistry registry;
+  if (Status s = RegisterVillageComponents(registry, &d); !s) return s;
+  ContentLoadOptions options;
+  options.registry = &registry;
+  Result<LoadedContent> props = LoadTemplates(scene, propsFile, options);
+  if (!props) return Error{props.error()};
+  GameObject* coin = props.value().Template("goldCoinW");
+  GameObject* helmet = props.value().Template("helmet2Prefab");
+  const std::string file = propsFile.filename().string();
+  if (!coin || !coin->GetComponent<GoldCoinW>()) return Error{file + ": no goldCoinW template with a GoldCoinW"};
+  if (!helmet || !helmet->GetComponent<Helmet>()) return Error{file + ": no helmet2Prefab template with a Helmet"};
+  d.goldCoinW = coin;
+  d.helmet2Prefab = helmet;
+  return Status::Ok();
 }
 
 Status LoadWarContent(Scene& scene, CanvasUI& d, const std::filesystem::path& templatesFile,

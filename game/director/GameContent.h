@@ -1,5 +1,6 @@
-// The factories of the war's own component blocks in content files (CombatUnit, Arrow, CapsuleWarrior),
-// and the loading of the battlefield and the unit templates from content for a director.
+// The factories of the game's own component blocks in content files: the war's (CombatUnit, Arrow,
+// CapsuleWarrior) and the village's pick-ups and mission triggers (GoldCoinW, Helmet, CuoeMission), and
+// the loading of the battlefield, the unit templates and the prop templates from content for a director.
 #pragma once
 
 #include <filesystem>
@@ -15,6 +16,17 @@ class UnitDirector;
 
 /// Registers the CombatUnit, Arrow and CapsuleWarrior factories. Units made by them take `director`.
 Status RegisterWarComponents(ContentRegistry& registry, UnitDirector* director);
+
+/// Registers the CuoeMission, GoldCoinW and Helmet factories. The triggers, coins and helmets made by
+/// them (and the copies of those templates) report to `director`.
+Status RegisterVillageComponents(ContentRegistry& registry, UnitDirector* director);
+
+/// Both of the above.
+Status RegisterGameComponents(ContentRegistry& registry, UnitDirector* director);
+
+/// Loads the prop templates file (content/templates/props.json) into `scene` and sets the director's coin
+/// template `goldCoinW` and helmet template `helmet2Prefab`.
+Status LoadPropContent(Scene& scene, CanvasUI& director, const std::filesystem::path& propsFile);
 
 /// Loads the unit templates file and the battlefield scene file into `scene` with the war's factories and
 /// sets the director's templates, war camera, intro camera, battlefield and war spawn point groups.

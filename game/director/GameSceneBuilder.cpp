@@ -425,6 +425,8 @@ Result<GameScene> BuildGameScene(Scene& scene, const GameSceneOptions& options) 
     if (Status s = LoadWarContent(scene, d, options.templatesFile, options.battlefieldFile); !s) return Error{s.error()};
   }
   if (!scene.GetService<AudioMixer>()) scene.AddService<AudioMixer>();
+  if (!options.propsFile.empty())
+    if (Status s = LoadPropContent(scene, d, options.propsFile); !s) return Error{s.error()};
 
   // The village (its scenery, camera and population come with the village content).
   GameObject& crowdCam = scene.CreateObject("crowdCamera");

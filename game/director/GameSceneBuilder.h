@@ -27,6 +27,8 @@ struct GameSceneOptions {
   /// (content/templates/units.json); with no battlefield file both are made in code as below.
   std::filesystem::path battlefieldFile;
   std::filesystem::path templatesFile;
+  /// The prop templates file (content/templates/props.json): the coin and the helmet; none when empty.
+  std::filesystem::path propsFile;
   float battlefieldSize = 300;       ///< edge of the square battlefield [world units]
   Vec3 battlefieldCorner{200, 0, 0}; ///< its south-west corner
   float introSeconds = 5;            ///< length of the war's intro camera path [s]

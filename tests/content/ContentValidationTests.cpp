@@ -14,6 +14,9 @@
 #include <vector>
 
 #include "ContentFixture.h"
+#include "game/props/CuoeMission.h"
+#include "game/props/GoldCoinW.h"
+#include "game/props/Helmet.h"
 
 namespace hf::test {
 namespace {
@@ -168,10 +171,10 @@ TEST_F(ContentWorld, PropsAreThereForTheDirector) {
     ASSERT_NE(tpl, nullptr) << name;
     EXPECT_NE(tpl->GetComponent<TriggerVolume>(), nullptr) << name << " is picked up by walking into it";
   }
-  const CoinBlock* coin = world().content.Template("goldCoinW")->GetComponent<CoinBlock>();
+  const GoldCoinW* coin = world().content.Template("goldCoinW")->GetComponent<GoldCoinW>();
   ASSERT_NE(coin, nullptr);
   EXPECT_GT(coin->gold, 0);
-  EXPECT_NE(world().content.Template("helmet2Prefab")->GetComponent<HelmetBlock>(), nullptr);
+  EXPECT_NE(world().content.Template("helmet2Prefab")->GetComponent<Helmet>(), nullptr);
 }
 
 TEST_F(ContentWorld, AudioSetUpUsesTheSynthesisedClips) {
@@ -241,7 +244,7 @@ TEST_F(ContentWorld, VillageMarkersAreSound) {
 
   // The mission triggers by the king and by the commander.
   std::set<EWarriorType> missions;
-  for (const MissionBlock* m : village->GetComponentsInChildren<MissionBlock>(true)) {
+  for (const CuoeMission* m : village->GetComponentsInChildren<CuoeMission>(true)) {
     missions.insert(m->warriorType);
     EXPECT_NE(m->gameObject().GetComponent<TriggerVolume>(), nullptr) << m->gameObject().name;
   }

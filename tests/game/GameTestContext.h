@@ -80,6 +80,7 @@ class GameTestContext {
     std::filesystem::remove(TestDataDir() / "ads.dat");
     GameSceneOptions options;
     options.hudLayout = ContentPath("ui/hud.json");
+    options.propsFile = ContentPath("templates/props.json");
     options.battlefieldSize = o.battlefieldSize;
     options.battlefieldCorner = {-o.battlefieldSize / 2, 0, -o.battlefieldSize / 2};
     options.introSeconds = o.introSeconds;
