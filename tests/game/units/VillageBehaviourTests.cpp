@@ -60,7 +60,7 @@ void MidClip(CombatUnit& u, const std::string& name, float at) {
 
 // ---- Soldiers and archers: one decision each ---------------------------------------------------------------
 
-enum class Choice { Strike, Chase, Hold, GoHome, Stand };
+enum class Choice { Strike, Chase, Hold, GoHome, Stand, Pause };
 
 struct FighterCase {
   const char* name;
@@ -129,9 +129,10 @@ TEST_P(VillageFighter, ChoosesByDistanceSwingLeashAndHome) {
       EXPECT_TRUE(me.IsPlaying(me.runAnimName));
       break;
     case Choice::Stand:
+    case Choice::Pause:
       EXPECT_TRUE(me.IsPlaying(me.idleAnimName));
       EXPECT_LT(Flat(heading, {0, 0, 0}), 0.1f);
-      EXPECT_FALSE(me.firstTargetPoint.has_value());
+      EXPECT_EQ(me.firstTargetPoint.has_value(), c.choice == Choice::Pause) << "the walk home waits, or there is none";
       break;
   }
 }
@@ -157,7 +158,9 @@ INSTANTIATE_TEST_SUITE_P(
         FighterCase{"FarFoe6FromHomeWalksBack", false, 40.0f, kWander + 1, false, false, false, false,
                     Choice::GoHome},
         FighterCase{"NoFoeAtAllStandsAwayFromHome", false, std::nullopt, kWander + 1, false, false, false, false,
-                    Choice::Stand}),
+                    Choice::Stand},
+        FighterCase{"NoFoeAtAllPausesTheWalkHome", false, std::nullopt, 10, false, true, false, false,
+                    Choice::Pause}),
     [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
