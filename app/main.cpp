@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/AdsOption.h"
 #include "app/AutoplayMode.h"
 #include "game/director/WarBench.h"
 #include "platform/core/AppPaths.h"
@@ -27,6 +28,7 @@ constexpr const char* kUsage =
     "  --search MODE       opponent search of --bench-war: indexed (default), linear, or checked\n"
     "                      (both, every answer compared; prints search_mismatches)\n"
     "  --battlefield KIND  battlefield of --bench-war: content (default, from content/) or code (flat)\n"
+    "  --ads POLICY        ad networks: fill (default), nofill, flaky (a seeded share of loads fails) or off\n"
     "  --help              this text\n";
 
 bool ParseUInt(std::string_view text, unsigned long long& out) {
@@ -130,6 +132,13 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "hornfall: --seed needs a whole number\n");
         return 2;
       }
+    } else if (a == "--ads") {
+      const std::string_view policy = value("--ads");
+      if (!hf::app::SetAdPolicy(policy)) {
+        std::fprintf(stderr, "hornfall: --ads needs 'fill', 'nofill', 'flaky' or 'off', not '%.*s'\n", int(policy.size()),
+                     policy.data());
+        return 2;
+      }
     } else if (a == "--data-dir") {
       hf::AppPaths::SetDataDirOverride(value("--data-dir"));
     } else {
@@ -137,6 +146,8 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
+
+  hf::app::SetAdSeed(seed);
 
   if (autoplay && benchWar) {
     std::fprintf(stderr, "hornfall: choose one of --autoplay and --bench-war\n");

@@ -22,6 +22,7 @@
 #include "game/units/CombatUnit.h"
 #include "game/units/UnitDirector.h"
 #include "game/units/UnitList.h"
+#include "hornfall/BuildSettings.h"
 #include "platform/core/Ref.h"
 #include "platform/ui/IPointerHandler.h"
 
@@ -35,8 +36,8 @@ class UiButton;
 class UiText;
 struct CombatUnitData;
 
-/// The app's package identifier, used in store links.
-inline constexpr const char* kPackageName = "com.hornfall.game";
+/// The app's package identifier, used in store links (a build setting).
+inline constexpr const char* kPackageName = build::kPackageName;
 /// Navigation speed of units placed at village markers or rebuilt from the save [world units/s].
 inline constexpr float kWarriorSpeed = 4.5f;
 
@@ -105,6 +106,10 @@ class CanvasUI : public UnitDirector, public IPointerHandler {
   std::function<int(const std::string&)> getIntersitialCountByKey;
   /// True while an interstitial is loaded.
   std::function<bool()> isIntersitialLoaded;
+  /// Shows a rewarded video; runs the reward step (on the main thread) when it pays.
+  std::function<void(std::function<void()>)> showVideo;
+  /// The store's share and rate-us operations behind btShare, btRateUsPanel, btLaterRate and btRateUs.
+  std::function<void()> onClickShare, onClickRateUsPanel, onClickLater, onClickRateUsOK;
   /// Re-spawns the village's roaming groups whose units were killed.
   std::function<void()> createAgain;
 

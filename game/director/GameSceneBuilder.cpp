@@ -427,6 +427,8 @@ Result<GameScene> BuildGameScene(Scene& scene, const GameSceneOptions& options) 
   if (!scene.GetService<AudioMixer>()) scene.AddService<AudioMixer>();
   if (!options.propsFile.empty())
     if (Status s = LoadPropContent(scene, d, options.propsFile); !s) return Error{s.error()};
+  Result<GameServices> services = AddGameServices(scene, d, canvas, options.services);
+  if (!services) return Error{services.error()};
 
   // The village (its scenery, camera and population come with the village content).
   GameObject& crowdCam = scene.CreateObject("crowdCamera");
@@ -441,6 +443,7 @@ Result<GameScene> BuildGameScene(Scene& scene, const GameSceneOptions& options) 
 
   GameScene out;
   out.director = d;
+  out.services = services.value();
   out.canvas = canvas;
   out.battlefield = d.terrainForWar.get();
   out.village = village;

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <string>
 
+#include "game/director/GameServices.h"
 #include "platform/core/Math.h"
 #include "platform/core/Ref.h"
 #include "platform/core/Result.h"
@@ -35,11 +36,13 @@ struct GameSceneOptions {
   int spawnColumns = 9;              ///< spawn points per row, per side
   int spawnRows = 5;                 ///< rows of spawn points, per side
   bool loadSaves = true;             ///< the director reads the save files at its start step
+  GameServicesOptions services;      ///< the ad networks the scene shows (none that fill unless given)
 };
 
 /// What BuildGameScene made.
 struct GameScene {
   Ref<CanvasUI> director;
+  GameServices services;   ///< the ad controller, its networks and the store
   ObjectRef canvas;        ///< the HUD's canvas object (the director sits on it)
   ObjectRef battlefield;   ///< terrainForWar
   ObjectRef village;

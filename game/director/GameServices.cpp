@@ -1,0 +1,65 @@
+#include "game/director/GameServices.h"
+
+#include "game/ads/AdsManager.h"
+#include "game/ads/InterstitialPacing.h"
+#include "game/director/CanvasUI.h"
+#include "game/store/StoreService.h"
+#include "platform/ads/AdNetworks.h"
+#include "platform/core/Scene.h"
+#include "platform/system/MainThreadDispatcher.h"
+#include "platform/system/SystemServices.h"
+#include "platform/ui/FindByName.h"
+
+namespace hf {
+
+Result<GameServices> AddGameServices(Scene& scene, CanvasUI& director, GameObject& hud,
+                                     const GameServicesOptions& options) {
+  if (!scene.GetService<MainThreadDispatcher>()) scene.AddService<MainThreadDispatcher>();
+  if (!scene.GetService<SystemServices>()) scene.AddService<SystemServices>();
+
+  GameServices out;
+  out.adNetworks = options.adNetworks ? options.adNetworks : MakeAdNetworks(options.adSettings);
+  out.adNetworks->Attach(scene);
+
+  // The controller's object is made inactive so that its creation step sees its references set.
+  GameObject& adsObject = scene.CreateObject("adsManager");
+  adsObject.SetActive(false);
+  auto& ads = adsObject.AddComponent<AdsManager>();
+  ads.networks = out.adNetworks;
+  adsObject.SetActive(true);
+  out.adsManager = ads;
+
+  Ref<CanvasUI> d = director;
+  Ref<AdsManager> controller = ads;
+  auto pacing = std::make_shared<InterstitialPacing>(
+      director.adsData,
+      [d](const AdsData& data) {
+        if (CanvasUI* c = d.get()) c->SaveAds(data);
+      },
+      [controller] {
+        if (AdsManager* a = controller.get()) a->ShowInterstial();
+      });
+  director.showIntersitial = [pacing](const std::string& key, int maxCount) { pacing->ShowIntersitial(key, maxCount); };
+  director.getIntersitialCountByKey = [pacing](const std::string& key) { return pacing->GetIntersitialCountByKey(key); };
+  director.isIntersitialLoaded = [controller] {
+    const AdsManager* a = controller.get();
+    return a && a->IsLoaded();
+  };
+  director.showVideo = [controller](std::function<void()> reward) {
+    if (AdsManager* a = controller.get()) a->ShowVideo(std::move(reward));
+  };
+
+  auto& store = hud.AddComponent<StoreService>();
+  store.settings = StoreSettings::FromBuild(AdsManager::androidPlatformType, director.packageName);
+  store.pnlRateUs = FindObjectByName(hud, "pnlRateUs");
+  if (!store.pnlRateUs) return Error{"HUD: '" + hud.name + "' has no element named 'pnlRateUs'"};
+  Ref<StoreService> s = store;
+  director.onClickShare = [s] { if (StoreService* x = s.get()) x->OnClickShare(); };
+  director.onClickRateUsPanel = [s] { if (StoreService* x = s.get()) x->OnClickRateUsPanel(); };
+  director.onClickLater = [s] { if (StoreService* x = s.get()) x->OnClickLater(); };
+  director.onClickRateUsOK = [s] { if (StoreService* x = s.get()) x->OnClickRateUsOK(); };
+  out.store = store;
+  return out;
+}
+
+}  // namespace hf
