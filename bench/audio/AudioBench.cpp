@@ -17,8 +17,8 @@ void BM_RenderAllClips(benchmark::State& state) {
     samples = 0;
     for (const std::string& name : hf::SynthClips::Names()) {
       hf::Result<hf::AudioClip> clip = hf::SynthClips::Render(name);
-      samples += clip.value().samples.size();
-      benchmark::DoNotOptimize(clip.value().samples.data());
+      samples += clip.value().samples().size();
+      benchmark::DoNotOptimize(clip.value().samples().data());
     }
   }
   state.counters["seconds_of_sound"] = double(samples) / hf::kAudioSampleRate;
@@ -29,7 +29,7 @@ void BM_RenderEffects(benchmark::State& state) {
   for (auto _ : state)
     for (std::string_view name : {hf::SynthClips::kSwordClash, hf::SynthClips::kDeathCry, hf::SynthClips::kHorn,
                                   hf::SynthClips::kRewardChime, hf::SynthClips::kRecruitFanfare})
-      benchmark::DoNotOptimize(hf::SynthClips::Render(name).value().samples.data());
+      benchmark::DoNotOptimize(hf::SynthClips::Render(name).value().samples().data());
 }
 BENCHMARK(BM_RenderEffects)->Unit(benchmark::kMillisecond);
 

@@ -100,6 +100,7 @@ class CanvasUI : public UnitDirector, public IPointerHandler {
   // ---- Run-time hooks for the parts other systems provide ----
   std::function<void()> playHorn;               ///< the horn sound of a war start and of the horn button
   std::function<void()> playGood;               ///< the reward sound of a coin or the helmet picked up
+  std::function<void()> playFireMan;            ///< the recruit sound of a purchase
   /// Counts an interstitial occasion (key, maximum count) and shows an ad when it is due.
   std::function<void(const std::string&, int)> showIntersitial;
   /// Counts an occasion and returns the new count (the loading cover shows at the second start).

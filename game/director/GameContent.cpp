@@ -9,15 +9,18 @@
 #include "game/props/CuoeMission.h"
 #include "game/props/GoldCoinW.h"
 #include "game/props/Helmet.h"
+#include "game/props/AudioManager.h"
 #include "game/units/Arrow.h"
 #include "game/units/CombatUnit.h"
 #include "platform/anim/AnimationPlayer.h"
 #include "platform/anim/CameraAnimator.h"
+#include "platform/audio/AudioSource.h"
 #include "platform/content/ContentRegistry.h"
 #include "platform/content/LoadContext.h"
 #include "platform/content/SceneLoader.h"
 #include "platform/content/TemplateLoader.h"
 #include "platform/core/Camera.h"
+#include "platform/core/Log.h"
 #include "platform/core/Scene.h"
 #include "platform/nav/NavAgent.h"
 
@@ -89,6 +92,25 @@ Status MakeCapsuleWarrior(GameObject& obj, const JsonReader& b) {
   return b.Finish();
 }
 
+Status MakeAudioManager(GameObject& obj, const JsonReader& b, LoadContext& ctx) {
+  AudioManager& a = obj.AddComponent<AudioManager>();
+  for (const JsonReader& c : b.Child("clips").Elements()) a.clips.push_back(ctx.Clip(c));
+  if (auto c = b.Find("clipGood")) a.clipGood = ctx.Clip(*c);
+  if (auto c = b.Find("clipFireMan")) a.clipFireMan = ctx.Clip(*c);
+  if (auto c = b.Find("clipHorn")) a.clipHorn = ctx.Clip(*c);
+  ctx.ResolveComponent<AudioSource>(b.Child("audioSource"), "AudioSource", [&a](AudioSource& s) { a.audioSource = s; });
+  ctx.ResolveComponent<AudioSource>(b.Child("audioSourceEffect"), "AudioSource",
+                                    [&a](AudioSource& s) { a.audioSourceEffect = s; });
+  ctx.AfterLoad([&a, b]() -> Status {
+    if (a.audioSource && a.audioSource == a.audioSourceEffect)
+      return b.FailAt("audioSourceEffect", "the effects need a source of their own, not the music's");
+    if (const AudioSource* music = a.audioSource.get(); music && music->loop)
+      return b.FailAt("audioSource", "the music source must not loop: a finished track starts the next");
+    return Status::Ok();
+  });
+  return b.Finish();
+}
+
 }  // namespace
 
 Status RegisterWarComponents(ContentRegistry& registry, UnitDirector* director) {
@@ -134,7 +156,8 @@ Status RegisterVillageComponents(ContentRegistry& registry, UnitDirector* direct
 
 Status RegisterGameComponents(ContentRegistry& registry, UnitDirector* director) {
   if (Status s = RegisterWarComponents(registry, director); !s) return s;
-  return RegisterVillageComponents(registry, director);
+  if (Status s = RegisterVillageComponents(registry, director); !s) return s;
+  return RegisterAudioComponents(registry);
 }
 
 Status LoadPropContent(Scene& scene, CanvasUI& d, const std::filesystem::path& propsFile) {
@@ -151,6 +174,42 @@ Status LoadPropContent(Scene& scene, CanvasUI& d, const std::filesystem::path& p
   if (!helmet || !helmet->GetComponent<Helmet>()) return Error{file + ": no helmet2Prefab template with a Helmet"};
   d.goldCoinW = coin;
   d.helmet2Prefab = helmet;
+  return Status::Ok();
+}
+
+Status RegisterAudioComponents(ContentRegistry& registry) { return registry.Register("AudioManager", MakeAudioManager); }
+
+void ConnectAudio(CanvasUI& d, AudioManager& audio) {
+  const Ref<AudioManager> manager(&audio);
+  const auto hook = [manager](void (AudioManager::*play)(), const char* what) {
+    return [manager, play, what] {
+      if (AudioManager* m = manager.get()) {
+        (m->*play)();
+      } else {
+        Log::Warning("The ", what, " is not played: the audio manager is gone");
+      }
+    };
+  };
+  d.playHorn = hook(&AudioManager::PlayHorn, "horn");
+  d.playGood = hook(&AudioManager::PlayGood, "reward chime");
+  d.playFireMan = hook(&AudioManager::PlayFireMan, "recruit fanfare");
+}
+
+Status LoadAudioContent(Scene& scene, CanvasUI& d, const std::filesystem::path& audioFile) {
+  GameObject* obj = scene.Find("audioManager");
+  if (!obj || !obj->GetComponent<AudioManager>()) {
+    ContentRegistry registry;
+    if (Status s = RegisterAudioComponents(registry); !s) return s;
+    ContentLoadOptions options;
+    options.registry = &registry;
+    options.buildNavigation = false;  // sounds only: the navigation mesh stays the one already made
+    Result<LoadedContent> loaded = LoadScene(scene, audioFile, options);
+    if (!loaded) return Error{loaded.error()};
+    obj = loaded.value().Object("audioManager");
+  }
+  AudioManager* audio = obj ? obj->GetComponent<AudioManager>() : nullptr;
+  if (!audio) return Error{audioFile.filename().string() + ": no audioManager object with an AudioManager"};
+  ConnectAudio(d, *audio);
   return Status::Ok();
 }
 

@@ -1,6 +1,7 @@
 // The factories of the game's own component blocks in content files: the war's (CombatUnit, Arrow,
-// CapsuleWarrior) and the village's pick-ups and mission triggers (GoldCoinW, Helmet, CuoeMission), and
-// the loading of the battlefield, the unit templates and the prop templates from content for a director.
+// CapsuleWarrior), the village's pick-ups and mission triggers (GoldCoinW, Helmet, CuoeMission) and the
+// audio manager; the loading of the battlefield, the unit templates and the prop templates from content
+// for a director, and the audio set-up the director's sound hooks play on.
 #pragma once
 
 #include <filesystem>
@@ -9,6 +10,7 @@
 
 namespace hf {
 
+class AudioManager;
 class CanvasUI;
 class ContentRegistry;
 class Scene;
@@ -21,7 +23,10 @@ Status RegisterWarComponents(ContentRegistry& registry, UnitDirector* director);
 /// them (and the copies of those templates) report to `director`.
 Status RegisterVillageComponents(ContentRegistry& registry, UnitDirector* director);
 
-/// Both of the above.
+/// Registers the AudioManager factory.
+Status RegisterAudioComponents(ContentRegistry& registry);
+
+/// All three of the above.
 Status RegisterGameComponents(ContentRegistry& registry, UnitDirector* director);
 
 /// Loads the prop templates file (content/templates/props.json) into `scene` and sets the director's coin
@@ -32,5 +37,12 @@ Status LoadPropContent(Scene& scene, CanvasUI& director, const std::filesystem::
 /// sets the director's templates, war camera, intro camera, battlefield and war spawn point groups.
 Status LoadWarContent(Scene& scene, CanvasUI& director, const std::filesystem::path& templatesFile,
                       const std::filesystem::path& battlefieldFile);
+
+/// Points the director's sound hooks (playHorn, playGood, playFireMan) at `audio`'s effects.
+void ConnectAudio(CanvasUI& director, AudioManager& audio);
+
+/// Connects the director to the scene's audio manager: the object "audioManager" when the scene holds it
+/// already, else the one `audioFile` (content/audio.json) makes, loaded now.
+Status LoadAudioContent(Scene& scene, CanvasUI& director, const std::filesystem::path& audioFile);
 
 }  // namespace hf

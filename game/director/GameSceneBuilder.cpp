@@ -11,6 +11,7 @@
 #include "game/director/PointMove.h"
 #include "game/props/Indicator.h"
 #include "game/props/LocationIndicator.h"
+#include "game/props/PanelAlphaCode.h"
 #include "game/props/SimpleBarS.h"
 #include "game/units/Arrow.h"
 #include "game/units/CombatUnit.h"
@@ -342,6 +343,8 @@ Status BindHud(Scene& scene, CanvasUI& d, const UiLayout& layout) {
   indicator.locationIndicator = locate;
   for (UiImage* image : marker->GetComponentsInChildren<UiImage>(true)) indicator.imageRenders.emplace_back(image);
   d.indicatorPrefab = marker;
+  // The rate-us panel fades in each time it is shown.
+  if (GameObject* rateUs = FindObjectByName(root, "pnlRateUs")) rateUs->AddComponent<PanelAlphaCode>();
   (void)scene;
   return Status::Ok();
 }
@@ -429,6 +432,8 @@ Result<GameScene> BuildGameScene(Scene& scene, const GameSceneOptions& options) 
     if (Status s = LoadPropContent(scene, d, options.propsFile); !s) return Error{s.error()};
   Result<GameServices> services = AddGameServices(scene, d, canvas, options.services);
   if (!services) return Error{services.error()};
+  const std::filesystem::path audioFile = options.audioFile.empty() ? ContentPath("audio.json") : options.audioFile;
+  if (Status s = LoadAudioContent(scene, d, audioFile); !s) return Error{s.error()};
 
   // The village (its scenery, camera and population come with the village content).
   GameObject& crowdCam = scene.CreateObject("crowdCamera");

@@ -30,6 +30,7 @@ struct GameSceneOptions {
   std::filesystem::path templatesFile;
   /// The prop templates file (content/templates/props.json): the coin and the helmet; none when empty.
   std::filesystem::path propsFile;
+  std::filesystem::path audioFile;   ///< the music and effects set-up; empty: the content's audio.json
   float battlefieldSize = 300;       ///< edge of the square battlefield [world units]
   Vec3 battlefieldCorner{200, 0, 0}; ///< its south-west corner
   float introSeconds = 5;            ///< length of the war's intro camera path [s]

@@ -5,6 +5,7 @@
 #include "game/props/LocationIndicator.h"
 #include "game/units/CombatUnit.h"
 #include "platform/core/GameObject.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/UiImage.h"
 #include "platform/ui/UiText.h"
 
@@ -29,7 +30,10 @@ void Indicator::OnCloned(const CloneMap& map) {
   for (Ref<UiImage>& image : imageRenders) RepointInto(image, map);
 }
 
-void Indicator::Start() { transform().SetPosition({0, 0, 8000}); }
+void Indicator::Start() {
+  // Far above the screen until the first placement step puts the marker where it belongs.
+  if (RectTransform* rect = gameObject().GetComponent<RectTransform>()) rect->SetScreenPosition(kIndicatorParking);
+}
 
 void Indicator::setUpIndicator(CombatUnit& unit) {
   data = unit;

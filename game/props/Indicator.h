@@ -16,6 +16,9 @@ class LocationIndicator;
 class UiImage;
 class UiText;
 
+/// Where a new marker waits until it is first placed: off the top of the screen [pixels].
+inline constexpr Vec2 kIndicatorParking{0, 8000};
+
 class Indicator : public UnitIndicator {
  public:
   Ref<UiText> onScreenText;              ///< the count label
@@ -26,6 +29,7 @@ class Indicator : public UnitIndicator {
 
   std::unique_ptr<Component> Clone() const override { return std::make_unique<Indicator>(*this); }
   void OnCloned(const CloneMap& map) override;
+  /// Parks the marker off screen until its first placement.
   void Start() override;
 
   /// Shows `unit`: points the location indicator at it, takes its colour and name.

@@ -49,9 +49,12 @@ void LocationIndicator::FixedUpdate(float dt) {
   (void)dt;
   const GameObject* target = targetTransform.get();
   if (!target) {
-    Log::Info("Attached to ", gameObject().name);
+    // Once per loss of the target, not at every step: the marker stays where it was last placed.
+    if (!mReportedMissing) Log::Warning("Attached to ", gameObject().name);
+    mReportedMissing = true;
     return;
   }
+  mReportedMissing = false;
   const std::optional<Vec3> p = WorldToScreen(*target);
   if (!p) return;
   if (OnScreen(*p)) {

@@ -29,7 +29,9 @@ class LocationIndicator : public ComponentT<LocationIndicator> {
   Ref<RectTransform> UiRotational;             ///< the arrow
   Ref<RectTransform> UiStational;              ///< the fixed part
 
+  /// Takes the target's object.
   void Start() override;
+  /// The placement step; a missing target is logged ("Attached to <name>") and nothing is placed.
   void FixedUpdate(float dt) override;
   void OnCloned(const CloneMap& map) override;
 
@@ -43,6 +45,8 @@ class LocationIndicator : public ComponentT<LocationIndicator> {
  private:
   const Camera* ViewCamera() const;
   Vec2 Screen() const;
+
+  bool mReportedMissing = false;  ///< the missing target was logged and has not come back since
 };
 
 }  // namespace hf

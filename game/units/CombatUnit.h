@@ -22,7 +22,7 @@
 
 namespace hf {
 
-struct AudioClip;
+class AudioClip;
 class AudioSource;
 class AnimationPlayer;
 class Arrow;

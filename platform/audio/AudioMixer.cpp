@@ -44,7 +44,7 @@ void AudioMixer::FrameStep(Scene& scene, float dt) {
     AudioSource& s = *mSources[i];
     if (s.mPlaying && (!s.enabled || !s.clip)) s.Stop();
     if (s.mPlaying) {
-      const int64_t length = int64_t(s.clip->samples.size());
+      const int64_t length = s.clip->frames();
       s.mPosition += step;
       if (s.mPosition >= length) {
         if (s.loop && length > 0) {
@@ -74,6 +74,12 @@ void AudioMixer::Publish() {
   }
   for (const AudioSource* s : mSources) {
     if (!s->mPlaying || !s->clip) continue;
+    if (!s->clip->ready()) {
+      // A deferred clip reaches the device once rendered, at the source's place by then; without a
+      // device it is never rendered.
+      if (mDeviceMixing.load(std::memory_order_relaxed)) s->clip->RenderInBackground();
+      continue;
+    }
     auto [it, added] = mVoiceIndex.try_emplace(s->mVoiceId, mVoices.size());
     if (added) mVoices.push_back({s->mVoiceId, s->clip, s->mPosition, 1, false, false});
     Voice& v = mVoices[it->second];
@@ -87,11 +93,12 @@ void AudioMixer::Publish() {
 
 void AudioMixer::Mix(float* out, int frames, int channels) {
   if (!out || frames <= 0 || channels <= 0) return;
+  mDeviceMixing.store(true, std::memory_order_relaxed);
   std::fill(out, out + size_t(frames) * size_t(channels), 0.0f);
   std::lock_guard lock(mMutex);
   for (Voice& v : mVoices) {
-    const float* samples = v.clip->samples.data();
-    const int64_t length = int64_t(v.clip->samples.size());
+    const float* samples = v.clip->samples().data();
+    const int64_t length = v.clip->frames();
     const float gain = v.volume * mPublishedMasterVolume;
     if (length == 0) continue;
     for (int f = 0; f < frames; ++f) {

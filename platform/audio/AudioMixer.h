@@ -7,9 +7,11 @@
 // per frame, and Mix renders under the same lock with cursors of its own. Mix never touches a
 // component, so a source destroyed on the main thread cannot be read by the device.
 // Without a device nobody calls Mix: this is the null device of headless runs, and playback still
-// ends on time because the frame clock, not the device, decides when a clip is over.
+// ends on time because the frame clock, not the device, decides when a clip is over. A deferred clip
+// (AudioClip) is rendered in the background once a device mixes, and reaches it when ready.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -65,6 +67,7 @@ class AudioMixer : public SceneService {
   std::vector<AudioSource*> mSources;  ///< registered sources (main thread only)
   uint64_t mLastVoiceId = 0;
   std::unordered_map<uint64_t, size_t> mVoiceIndex;  ///< voice id to index, rebuilt at each publish
+  std::atomic<bool> mDeviceMixing{false};  ///< Mix has been called: deferred clips are worth rendering
 
   mutable std::mutex mMutex;           ///< guards everything below
   std::vector<Voice> mVoices;

@@ -49,7 +49,7 @@ void AudioSource::UnPause() {
 }
 
 void AudioSource::SetTime(float seconds) {
-  const int64_t length = clip ? int64_t(clip->samples.size()) : 0;
+  const int64_t length = clip ? clip->frames() : 0;
   const double s = std::isfinite(seconds) ? double(seconds) : 0.0;
   mPosition = std::clamp(int64_t(std::llround(s * kAudioSampleRate)), int64_t(0), length);
   if (mMixer) mVoiceId = mMixer->NextVoiceId();

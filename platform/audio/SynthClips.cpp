@@ -205,28 +205,25 @@ const std::vector<std::string>& Names() {
 }
 
 Result<AudioClip> Render(std::string_view name, uint64_t seed) {
-  AudioClip clip;
-  clip.name = std::string(name);
-  if (const int music = MusicIndex(name); music >= 0) {
-    clip.samples = synth::RenderMusic(synth::ComposeMusic(music, seed), seed);
-    return clip;
-  }
+  if (const int music = MusicIndex(name); music >= 0)
+    return AudioClip(std::string(name), synth::RenderMusic(synth::ComposeMusic(music, seed), seed));
   Random rng(ClipSeed(seed, name));
+  std::vector<float> samples;
   if (name == kSwordClash) {
-    clip.samples = SwordClash(rng);
+    samples = SwordClash(rng);
   } else if (name == kDeathCry) {
-    clip.samples = DeathCry(rng);
+    samples = DeathCry(rng);
   } else if (name == kHorn) {
-    clip.samples = Horn(rng);
+    samples = Horn(rng);
   } else if (name == kRewardChime) {
-    clip.samples = RewardChime(rng);
+    samples = RewardChime(rng);
   } else if (name == kRecruitFanfare) {
-    clip.samples = RecruitFanfare(rng);
+    samples = RecruitFanfare(rng);
   } else {
     return Error{"no synthesised clip named \"" + std::string(name) + "\""};
   }
-  synth::Normalize(clip.samples, kEffectPeak);
-  return clip;
+  synth::Normalize(samples, kEffectPeak);
+  return AudioClip(std::string(name), std::move(samples));
 }
 
 std::shared_ptr<const AudioClip> Get(std::string_view name, uint64_t seed) {
@@ -235,9 +232,19 @@ std::shared_ptr<const AudioClip> Get(std::string_view name, uint64_t seed) {
   std::lock_guard lock(mutex);
   const auto key = std::make_pair(std::string(name), seed);
   if (auto it = cache.find(key); it != cache.end()) return it->second;
-  Result<AudioClip> clip = Render(name, seed);
-  if (!clip) return nullptr;
-  auto shared = std::make_shared<const AudioClip>(std::move(clip).value());
+  std::shared_ptr<const AudioClip> shared;
+  if (const int music = MusicIndex(name); music >= 0) {
+    // A track is long to render and its length comes from the score: it is rendered when first heard.
+    synth::MusicScore score = synth::ComposeMusic(music, seed);
+    const int64_t frames = synth::MusicFrames(score);
+    shared = std::make_shared<const AudioClip>(std::string(name), frames, [score = std::move(score), seed] {
+      return synth::RenderMusic(score, seed);
+    });
+  } else {
+    Result<AudioClip> clip = Render(name, seed);
+    if (!clip) return nullptr;
+    shared = std::make_shared<const AudioClip>(std::move(clip).value());
+  }
   cache.emplace(key, shared);
   return shared;
 }

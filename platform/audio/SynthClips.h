@@ -29,8 +29,9 @@ const std::vector<std::string>& Names();
 
 /// Renders clip `name` from `seed`, not cached. An unknown name is an error that names it.
 Result<AudioClip> Render(std::string_view name, uint64_t seed = kDefaultSeed);
-/// The shared clip `name` for `seed`: rendered on first request and kept, so later requests cost
-/// nothing. Safe from any thread. Null for an unknown name.
+/// The shared clip `name` for `seed`, kept so later requests cost nothing: an effect is rendered on
+/// first request, a music track is deferred (rendered when its samples are first needed, see AudioClip).
+/// Safe from any thread. Null for an unknown name.
 std::shared_ptr<const AudioClip> Get(std::string_view name, uint64_t seed = kDefaultSeed);
 /// The playlist: every music track for `seed`, in order.
 std::vector<std::shared_ptr<const AudioClip>> MusicTracks(uint64_t seed = kDefaultSeed);

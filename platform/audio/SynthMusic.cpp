@@ -288,9 +288,11 @@ MusicScore ComposeMusic(int index, uint64_t seed) {
   return score;
 }
 
+int64_t MusicFrames(const MusicScore& score) { return int64_t(score.seconds * kAudioSampleRate); }
+
 std::vector<float> RenderMusic(const MusicScore& score, uint64_t seed) {
   const Style& style = Styles()[size_t(std::clamp(score.index, 0, kMusicTrackCount - 1))];
-  std::vector<float> out(size_t(score.seconds * kAudioSampleRate), 0.0f);
+  std::vector<float> out(size_t(MusicFrames(score)), 0.0f);
   NoteCache cache;
   for (const MusicNote& n : score.notes) {
     const Timbre& t = n.part == EMusicPart::Melody ? style.melody : n.part == EMusicPart::Bass ? style.bassTone : style.pad;

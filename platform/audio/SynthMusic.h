@@ -41,6 +41,8 @@ struct MusicScore {
 
 /// Composes track `index` (0 to kMusicTrackCount - 1) from `seed`.
 MusicScore ComposeMusic(int index, uint64_t seed);
+/// Samples a rendered score has: its whole length at the engine rate.
+int64_t MusicFrames(const MusicScore& score);
 /// Renders a score into mono samples at the engine rate, normalised.
 std::vector<float> RenderMusic(const MusicScore& score, uint64_t seed);
 

@@ -22,7 +22,8 @@ void PutTag(std::vector<uint8_t>& out, const char* tag) {
 }  // namespace
 
 std::vector<uint8_t> EncodeWav(const AudioClip& clip) {
-  const uint32_t dataBytes = uint32_t(clip.samples.size() * 2);
+  const std::vector<float>& samples = clip.samples();
+  const uint32_t dataBytes = uint32_t(samples.size() * 2);
   std::vector<uint8_t> out;
   out.reserve(44 + dataBytes);
   PutTag(out, "RIFF");
@@ -38,7 +39,7 @@ std::vector<uint8_t> EncodeWav(const AudioClip& clip) {
   Put16(out, 16);                    // bits per sample
   PutTag(out, "data");
   Put32(out, dataBytes);
-  for (float s : clip.samples) {
+  for (float s : samples) {
     const float c = std::isfinite(s) ? std::clamp(s, -1.0f, 1.0f) : 0.0f;
     Put16(out, uint16_t(int16_t(std::lround(c * 32767.0f))));
   }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "ContentFixture.h"
+#include "game/props/AudioManager.h"
 #include "game/props/CuoeMission.h"
 #include "game/props/GoldCoinW.h"
 #include "game/props/Helmet.h"
@@ -181,7 +182,7 @@ TEST_F(ContentWorld, AudioSetUpUsesTheSynthesisedClips) {
   ASSERT_TRUE(world().status.ok()) << world().status.error();
   GameObject* obj = world().content.Object("audioManager");
   ASSERT_NE(obj, nullptr);
-  const AudioManagerBlock* audio = obj->GetComponent<AudioManagerBlock>();
+  const AudioManager* audio = obj->GetComponent<AudioManager>();
   ASSERT_NE(audio, nullptr);
   EXPECT_GE(audio->clips.size(), 2u);
   for (const auto& clip : audio->clips) EXPECT_TRUE(clip);

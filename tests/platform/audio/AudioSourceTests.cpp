@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -15,10 +16,7 @@ namespace {
 
 /// A clip of `seconds` whose every sample is `value`.
 std::shared_ptr<const AudioClip> ConstantClip(float seconds, float value = 0.5f) {
-  auto clip = std::make_shared<AudioClip>();
-  clip->name = "constant";
-  clip->samples.assign(size_t(seconds * kAudioSampleRate), value);
-  return clip;
+  return std::make_shared<AudioClip>("constant", std::vector<float>(size_t(seconds * kAudioSampleRate), value));
 }
 
 /// Ticks until the source stops (or `limit` seconds pass) and returns the scene time then.
@@ -238,4 +236,63 @@ TEST(AudioMixer, DeviceThreadMixesWhileTheSceneSteps) {
   device.join();
   for (int i = 0; i < 30; ++i) scene.Tick(1.0f / 60);
   EXPECT_EQ(mixer.playingCount(), 0u);
+}
+
+// ---- Deferred clips --------------------------------------------------------------------------------------
+
+/// A deferred clip of `frames` samples whose render, counted in `renders`, gives `rendered` samples of 0.5.
+std::shared_ptr<const AudioClip> DeferredClip(int64_t frames, size_t rendered, std::atomic<int>& renders) {
+  return std::make_shared<AudioClip>("deferred", frames, [rendered, &renders] {
+    ++renders;
+    return std::vector<float>(rendered, 0.5f);
+  });
+}
+
+TEST(AudioClip, ADeferredClipPlaysOnTimeWithoutADeviceAndIsNeverRendered) {
+  std::atomic<int> renders{0};
+  Scene scene;
+  AudioMixer& mixer = scene.AddService<AudioMixer>();
+  AudioSource& s = scene.CreateObject("music").AddComponent<AudioSource>();
+  s.clip = DeferredClip(kAudioSampleRate / 2, kAudioSampleRate / 2, renders);
+  EXPECT_FLOAT_EQ(s.clip->length(), 0.5f);
+  s.Play();
+  EXPECT_NEAR(RunUntilStopped(scene, s, 0.02f), 0.5f, 0.02f + 1e-4f);
+  EXPECT_EQ(renders, 0);
+  EXPECT_FALSE(s.clip->ready());
+  EXPECT_EQ(mixer.voiceCount(), 0u);
+}
+
+TEST(AudioClip, ADeferredClipReachesTheDeviceOnceRenderedInTheBackground) {
+  std::atomic<int> renders{0};
+  Scene scene;
+  AudioMixer& mixer = scene.AddService<AudioMixer>();
+  AudioSource& s = scene.CreateObject("music").AddComponent<AudioSource>();
+  s.clip = DeferredClip(10 * kAudioSampleRate, 100, renders);  // the render comes out short
+  std::vector<float> buffer(64);
+  mixer.Mix(buffer.data(), 64, 1);  // a device is there
+  s.Play();
+  scene.Tick(1.0f / 60);  // the first publish starts the render
+  EXPECT_EQ(mixer.voiceCount(), 0u) << "nothing to hear before the samples exist";
+  for (int i = 0; i < 10000 && !s.clip->ready(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_TRUE(s.clip->ready());
+  scene.Tick(1.0f / 60);
+  ASSERT_EQ(mixer.voiceCount(), 1u);
+  EXPECT_EQ(renders, 1);
+  EXPECT_EQ(int64_t(s.clip->samples().size()), s.clip->frames()) << "padded to the length it promised";
+  EXPECT_TRUE(s.isPlaying());
+  s.SetTime(0);  // the voice restarts where the source is
+  scene.Tick(0);
+  mixer.Mix(buffer.data(), 64, 1);
+  EXPECT_EQ(buffer[0], 0.5f);
+}
+
+TEST(AudioClip, SamplesRenderADeferredClipOnceFromAnyThread) {
+  std::atomic<int> renders{0};
+  const auto clip = DeferredClip(300, 500, renders);  // the render comes out long
+  clip->RenderInBackground();
+  std::vector<std::thread> readers;
+  for (int i = 0; i < 4; ++i) readers.emplace_back([&] { EXPECT_EQ(clip->samples().size(), 300u); });
+  for (std::thread& t : readers) t.join();
+  EXPECT_EQ(renders, 1);
+  EXPECT_EQ(clip->Peak(), 0.5f);
 }

@@ -31,15 +31,15 @@ TEST_P(SynthEffect, IsDeterministicShortAndAudible) {
   Result<AudioClip> other = SynthClips::Render(name, 43);
   ASSERT_TRUE(a.ok() && b.ok() && other.ok());
   EXPECT_EQ(a.value().name, name);
-  EXPECT_EQ(a.value().samples, b.value().samples);
-  EXPECT_NE(a.value().samples, other.value().samples);
+  EXPECT_EQ(a.value().samples(), b.value().samples());
+  EXPECT_NE(a.value().samples(), other.value().samples());
   EXPECT_GT(a.value().length(), 0.3f);
   EXPECT_LT(a.value().length(), 4.0f);
   EXPECT_NEAR(a.value().Peak(), 0.9f, 1e-4f);
-  EXPECT_GT(Rms(a.value().samples), 0.02);
-  for (float s : a.value().samples) ASSERT_TRUE(std::isfinite(s));
+  EXPECT_GT(Rms(a.value().samples()), 0.02);
+  for (float s : a.value().samples()) ASSERT_TRUE(std::isfinite(s));
   // It dies away instead of ending in a click.
-  EXPECT_LT(std::fabs(a.value().samples.back()), 0.01f);
+  EXPECT_LT(std::fabs(a.value().samples().back()), 0.01f);
 }
 
 INSTANTIATE_TEST_SUITE_P(Effects, SynthEffect,
@@ -56,8 +56,8 @@ TEST(SynthMusic, TracksLastOneToThreeMinutesAndDiffer) {
     EXPECT_GE(tracks[i]->length(), 60.0f) << tracks[i]->name;
     EXPECT_LE(tracks[i]->length(), 180.0f) << tracks[i]->name;
     EXPECT_LE(tracks[i]->Peak(), 0.85f + 1e-4f);
-    EXPECT_GT(Rms(tracks[i]->samples), 0.05) << tracks[i]->name;
-    for (size_t j = 0; j < i; ++j) EXPECT_GT(RmsDifference(tracks[i]->samples, tracks[j]->samples), 0.05);
+    EXPECT_GT(Rms(tracks[i]->samples()), 0.05) << tracks[i]->name;
+    for (size_t j = 0; j < i; ++j) EXPECT_GT(RmsDifference(tracks[i]->samples(), tracks[j]->samples()), 0.05);
   }
   // Cached: asking again hands out the same samples.
   EXPECT_EQ(SynthClips::Get(SynthClips::MusicTrackName(0)), tracks[0]);
