@@ -100,12 +100,14 @@ TEST(Indicator, TheCountIsTenForWarLeadersAndOneInTheVillage) {
 }
 
 TEST(Indicator, OffScreenTheMarkerSitsOnTheEdgeTowardTheTarget) {
-  // 1920 x 1080: centre (960, 540), the edge rectangle the whole screen, 35 pixels inside its edges.
+  // 1920 x 1080: centre (960, 540); the edge rectangle is the whole screen at scale 1, 35 pixels inside
+  // its edges, or a rectangle 10 % smaller at scale 0.9 (half-size 864 x 486).
   struct Case {
     const char* what;
     Vec3 target;  ///< the target's screen point
     Vec2 marker;
     float arrow;  ///< [degrees], counter-clockwise from up
+    float scale = 1;  ///< offScreenPositionOffset
   };
   const Case cases[] = {
       {"straight up", {960, 1500, 20}, {960, 1045}, 0},
@@ -118,14 +120,19 @@ TEST(Indicator, OffScreenTheMarkerSitsOnTheEdgeTowardTheTarget) {
       {"on the top border", {960, 1080, 20}, {960, 1045}, 0},
       {"nearer than the near plane", {960, 700, 0.1f}, {960, 1045}, 0},
       {"beyond the far plane", {1200, 540, 5000}, {1885, 540}, -90},
+      {"straight up, smaller rectangle", {960, 1500, 20}, {960, 991}, 0, 0.9f},
+      {"straight left, smaller rectangle", {-700, 540, 20}, {131, 540}, 90, 0.9f},
+      {"up and right at 45 degrees, smaller rectangle", {1960, 1540, 20}, {1446, 991}, -45, 0.9f},
   };
   GameTestContext ctx;
   CombatUnit* leader = StartWarAndTakeTheEnemyLeader(ctx);
   ASSERT_NE(leader, nullptr);
   const Marker m = MarkerOf(*leader);
   ASSERT_TRUE(m.location && m.fixedPart && m.arrow);
+  ASSERT_EQ(ctx.director().ScreenSize(), Vec2(1920, 1080));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    m.location->offScreenPositionOffset = c.scale;
     EXPECT_FALSE(m.location->OnScreen(c.target));
     m.location->UpdateOffScreen(c.target);
     EXPECT_NEAR(m.fixedPart->screenPosition().x, c.marker.x, 0.01f);
@@ -134,6 +141,43 @@ TEST(Indicator, OffScreenTheMarkerSitsOnTheEdgeTowardTheTarget) {
     EXPECT_NEAR(m.arrow->screenPosition().y, c.marker.y, 0.01f);
     EXPECT_NEAR(AngleBetween(m.arrow->screenAngle(), c.arrow), 0, 0.01f);
   }
+}
+
+TEST(Indicator, InTheVillageTheMarkerFollowsTheVillageCameraAndStaysOnTheBodyWhileItLies) {
+  GameTestContext ctx;
+  CanvasUI& d = ctx.director();
+  ctx.Enter(false);
+  d.pnlCrowd->SetActive(true);  // the village HUD the village's markers hang under
+  ctx.MakeVillagePlayer(0, 0);
+  ctx.Step();
+  CapsuleWarrior& post = ctx.scene.CreateObject("post").AddComponent<CapsuleWarrior>();
+  post.uniqId = "village-sword-1";
+  CombatUnit& villager = *d.CreatePrefabForCrowd(*d.humanSwordPrefab, EPlayerType::Enemy, post, {4, 0, 6}, true);
+  Pin(villager);
+  ctx.Step(3);
+  const Marker m = MarkerOf(villager);
+  ASSERT_TRUE(m.location && m.fixedPart && m.arrow);
+  ASSERT_EQ(d.GetMainCam(), d.crowdCamera.get());
+  auto expectOver = [&](const char* when) {
+    SCOPED_TRACE(when);
+    const Vec3 p = d.crowdCamera->WorldToScreenPoint(villager.transform().position() + Vec3(0, 1.5f, 0), d.ScreenSize());
+    ASSERT_TRUE(m.location->OnScreen(p)) << "the village camera sees the unit";
+    const Vec2 over = Vec2(p) + Vec2(m.location->onScreenPositionOffset);
+    EXPECT_NEAR(m.fixedPart->screenPosition().x, over.x, 0.5f);
+    EXPECT_NEAR(m.fixedPart->screenPosition().y, over.y, 0.5f);
+    EXPECT_NEAR(std::fabs(AngleBetween(m.arrow->screenAngle(), 0)), 180, 0.01f);
+  };
+  expectOver("standing");
+  // Moved within view: the marker follows at the next placement.
+  villager.transform().SetPosition({-3, 0, 5});
+  ctx.Step(2);
+  expectOver("moved");
+
+  villager.Damage(1e6f);
+  ctx.Simulate(2);
+  ASSERT_FALSE(villager.alive());
+  EXPECT_TRUE(m.indicator->gameObject().activeInHierarchy()) << "the body keeps its marker";
+  expectOver("lying dead");
 }
 
 TEST(Indicator, AUnitOutOfViewIsMarkedOnTheEdgeByThePlacementStep) {
