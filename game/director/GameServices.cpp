@@ -5,6 +5,7 @@
 #include "game/director/CanvasUI.h"
 #include "game/store/StoreService.h"
 #include "platform/ads/AdNetworks.h"
+#include "platform/ads/AdOverlay.h"
 #include "platform/core/Scene.h"
 #include "platform/system/MainThreadDispatcher.h"
 #include "platform/system/SystemServices.h"
@@ -15,11 +16,17 @@ namespace hf {
 Result<GameServices> AddGameServices(Scene& scene, CanvasUI& director, GameObject& hud,
                                      const GameServicesOptions& options) {
   if (!scene.GetService<MainThreadDispatcher>()) scene.AddService<MainThreadDispatcher>();
-  if (!scene.GetService<SystemServices>()) scene.AddService<SystemServices>();
+  SystemServices* system = scene.GetService<SystemServices>();
+  if (!system) system = &scene.AddService<SystemServices>();
 
   GameServices out;
   out.adNetworks = options.adNetworks ? options.adNetworks : MakeAdNetworks(options.adSettings);
-  out.adNetworks->Attach(scene);
+  // The system's notices share the ads' canvas in front of the HUD.
+  Ref<AdOverlay> overlay = out.adNetworks->Attach(scene);
+  system->onNotice = [overlay](const std::string& text) {
+    if (AdOverlay* o = overlay.get()) o->ShowNotice(text);
+  };
+  out.overlay = overlay;
 
   // The controller's object is made inactive so that its creation step sees its references set.
   GameObject& adsObject = scene.CreateObject("adsManager");

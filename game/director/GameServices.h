@@ -12,6 +12,7 @@
 namespace hf {
 
 class AdNetworks;
+class AdOverlay;
 class AdsManager;
 class CanvasUI;
 class GameObject;
@@ -29,6 +30,7 @@ struct GameServices {
   Ref<AdsManager> adsManager;
   Ref<StoreService> store;
   std::shared_ptr<AdNetworks> adNetworks;
+  Ref<AdOverlay> overlay;  ///< the canvas in front of the HUD: ads and the system's notices
 };
 
 /// Adds the dispatcher, the system services, the ad overlay, the ad controller and the store to `scene`

@@ -67,6 +67,19 @@ size_t AdOverlay::bannerCount() const {
   return n;
 }
 
+void AdOverlay::ShowNotice(const std::string& text, double seconds) {
+  Scene& s = scene();
+  if (GameObject* old = mNotice.get()) s.Destroy(*old);
+  GameObject& plate = Element(s, "adNotice", gameObject(), {0.5f, 1}, {0.5f, 1}, {0, -90}, {1100, 90});
+  plate.AddComponent<UiImage>().colour = {0.1f, 0.1f, 0.14f, 0.9f};
+  auto& group = plate.AddComponent<CanvasGroup>();
+  group.blocksRaycasts = false;
+  group.interactable = false;
+  Label(s, "lblNotice", plate, {0, 0}, {1060, 80}, text, 40);
+  mNotice = plate;
+  mNoticeLeft = seconds;
+}
+
 void AdOverlay::OpenFullScreen(const std::string& title, const std::string& network, bool rewarded) {
   Scene& s = scene();
   GameObject& panel = Element(s, "adFullScreen", gameObject(), {0, 0}, {1, 1}, {0, 0}, {0, 0});
@@ -106,6 +119,14 @@ bool AdOverlay::ShowRewarded(const std::string& network, double seconds, std::fu
 }
 
 void AdOverlay::Update(float dt) {
+  if (mNotice) {
+    mNoticeLeft -= double(dt);
+    if (mNoticeLeft <= 0)
+      if (GameObject* n = mNotice.get()) {
+        scene().Destroy(*n);
+        mNotice.Reset();
+      }
+  }
   if (!mFullScreen || !mRewarded || mCompleted) return;
   mRewardedLeft -= double(dt);
   if (mRewardedLeft > 0) {

@@ -3,7 +3,8 @@
 // button, or a rewarded video with a countdown and a close button that reads "Skip" until it is over).
 //
 // Element names, for the bot and the tests: the full-screen ad is "adFullScreen", its close button
-// "btAdClose", the countdown label "lblAdCountdown"; banners are "adBanner" + the network's name.
+// "btAdClose", the countdown label "lblAdCountdown"; banners are "adBanner" + the network's name. The
+// same canvas carries the system's short notices ("adNotice", label "lblNotice"), such as after a share.
 // Banners take no presses, so the game's controls under them keep working. Everything here runs on the
 // main thread; the countdown runs on game time.
 #pragma once
@@ -24,6 +25,8 @@ class UiText;
 
 /// Drawing order of the ad canvas: in front of every game canvas.
 inline constexpr int kAdCanvasSortingOrder = 1000;
+/// How long a notice stays up [s of game time].
+inline constexpr double kNoticeSeconds = 2.5;
 
 class AdOverlay : public ComponentT<AdOverlay> {
  public:
@@ -45,8 +48,15 @@ class AdOverlay : public ComponentT<AdOverlay> {
   bool ShowRewarded(const std::string& network, double seconds, std::function<void()> completed,
                     std::function<void(bool completed)> closed);
 
+  /// Shows `text` near the top of the screen for `seconds`, replacing a notice still up. Takes no presses.
+  void ShowNotice(const std::string& text, double seconds = kNoticeSeconds);
+  /// The notice shown, or null.
+  GameObject* notice() const { return mNotice.get(); }
+
   /// True while a full-screen ad is up.
   bool showingFullScreen() const { return static_cast<bool>(mFullScreen); }
+  /// The full-screen ad, or null.
+  GameObject* fullScreen() const { return mFullScreen.get(); }
   /// The full-screen ad's close button, or null.
   UiButton* closeButton() const { return mClose.get(); }
   /// Seconds left of the rewarded video shown, 0 when none runs.
@@ -64,6 +74,8 @@ class AdOverlay : public ComponentT<AdOverlay> {
   void Close();
 
   ObjectRef mFullScreen;
+  ObjectRef mNotice;
+  double mNoticeLeft = 0;
   Ref<UiButton> mClose;
   Ref<UiText> mCountdown;
   std::vector<ObjectRef> mBanners;

@@ -44,6 +44,13 @@ bool SystemServices::OpenUrl(const std::string& url) {
   return true;
 }
 
+void SystemServices::Notice(const std::string& text) {
+  if (onNotice)
+    onNotice(text);
+  else
+    Log::Info("notice: ", text);
+}
+
 void SystemServices::SetShareSheet(std::unique_ptr<IShareSheet> sheet) {
   mShareSheet = sheet ? std::move(sheet) : std::make_unique<LogShareSheet>();
 }

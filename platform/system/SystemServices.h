@@ -1,11 +1,12 @@
 // The system's share sheet and open-URL, as a scene service whose two halves the window can replace.
 //
-// Headless (tests, bot, the plain core), both only write the log. The window shell installs its own:
-// the share sheet puts the text on the clipboard with a short notice on the screen, open-URL hands the
-// address to the system browser. An address is never given to a shell: what is not a plain http or https
+// Headless (tests, bot, the plain core), both only write the log. The window installs the desktop ones
+// (DesktopSystem.h): the share sheet puts the text on the clipboard with a short notice on the screen,
+// open-URL hands the address to the system browser. An address is never given to a shell: what is not a plain http or https
 // address is refused with a log line and nothing is opened.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -57,6 +58,11 @@ class SystemServices : public SceneService {
 
   void SetShareSheet(std::unique_ptr<IShareSheet> sheet);
   void SetUrlOpener(std::unique_ptr<IUrlOpener> opener);
+
+  /// Puts a short notice in front of the game (through `onNotice`; without one, the log).
+  void Notice(const std::string& text);
+  /// Draws a notice; set by whoever owns the screen's top layer.
+  std::function<void(const std::string&)> onNotice;
 
   /// What was shared and opened in this scene, oldest first (for the debug overlay and tests).
   const std::vector<std::string>& sharedTexts() const { return mShared; }

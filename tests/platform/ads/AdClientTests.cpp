@@ -11,7 +11,12 @@
 #include "platform/ads/AdOverlay.h"
 #include "platform/core/Scene.h"
 #include "platform/system/MainThreadDispatcher.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/EventSystem.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/UiButton.h"
+#include "platform/ui/UiDrawList.h"
+#include "platform/ui/UiImage.h"
 
 namespace hf {
 namespace {
@@ -146,6 +151,71 @@ TEST(AdNetworks, WorkLeftByADestroyedSceneNeverTouchesIt) {
   banner.reset();
   second.Tick(kFrame);
   EXPECT_EQ(overlay->bannerCount(), 0u);
+}
+
+/// Where `name` is drawn in `items` (its first quad), or -1.
+int DrawnAt(const std::vector<UiDrawItem>& items, const std::string& name) {
+  for (size_t i = 0; i < items.size(); ++i)
+    if (items[i].object && items[i].object->name == name && items[i].kind == EUiDrawKind::Quad) return int(i);
+  return -1;
+}
+
+bool TextDrawn(const std::vector<UiDrawItem>& items, const std::string& text) {
+  for (const UiDrawItem& i : items)
+    if (i.kind == EUiDrawKind::Text && i.text == text) return true;
+  return false;
+}
+
+TEST(AdOverlay, AdsDrawInFrontOfTheHudAndOnlyTheFullScreenAdTakesPresses) {
+  ClientScene s(EAdPolicy::Fill);
+  // A HUD made before the ads, with a button over the whole screen.
+  GameObject& hud = s.scene.CreateObject("hud");
+  hud.AddComponent<Canvas>();
+  hud.AddComponent<RectTransform>();
+  GameObject& cover = s.scene.CreateObject("btHudCover", &hud);
+  auto& rect = cover.AddComponent<RectTransform>();
+  rect.anchorMin = {0, 0};
+  rect.anchorMax = {1, 1};
+  cover.AddComponent<UiImage>();
+  UiButton& hudButton = cover.AddComponent<UiButton>();
+  EventSystem& events = s.scene.AddService<EventSystem>(s.scene);
+  s.Simulate(kFrame);
+
+  ObjectRef banner = s.overlay->ShowBanner("Primary", 100);
+  s.Simulate(kFrame);
+  std::vector<UiDrawItem> items = BuildUiDrawList(s.scene);
+  const int bannerAt = DrawnAt(items, "adBannerPrimary");
+  ASSERT_GE(bannerAt, 0);
+  EXPECT_GT(bannerAt, DrawnAt(items, "btHudCover"));
+  EXPECT_FLOAT_EQ(items[size_t(bannerAt)].corners[0].y, 0) << "the banner sits on the bottom edge";
+  const Vec2 onBanner = (items[size_t(bannerAt)].corners[0] + items[size_t(bannerAt)].corners[2]) * 0.5f;
+  EXPECT_EQ(events.Raycast(onBanner).component, &hudButton) << "a banner leaves the HUD under it pressable";
+
+  ASSERT_TRUE(s.overlay->ShowRewarded("Secondary", 2, [] {}, [](bool) {}));
+  s.Simulate(kFrame);
+  items = BuildUiDrawList(s.scene);
+  const int fullAt = DrawnAt(items, "adFullScreen");
+  ASSERT_GE(fullAt, 0);
+  EXPECT_GT(fullAt, bannerAt);
+  EXPECT_TRUE(TextDrawn(items, "Reward in 2 s"));
+  EXPECT_EQ(events.Raycast(onBanner).component, s.overlay->fullScreen()->GetComponent<UiButton>())
+      << "the ad's backdrop takes the press, not the HUD";
+  const int closeAt = DrawnAt(items, "btAdClose");
+  ASSERT_GT(closeAt, fullAt);
+  const Vec2 onClose = (items[size_t(closeAt)].corners[0] + items[size_t(closeAt)].corners[2]) * 0.5f;
+  EXPECT_EQ(events.Raycast(onClose).component, s.overlay->closeButton());
+
+  s.Simulate(2.1f);
+  EXPECT_TRUE(TextDrawn(BuildUiDrawList(s.scene), "Reward earned"));
+  s.overlay->closeButton()->onClick.Invoke();
+  s.overlay->ShowNotice("Copied", 1);
+  s.Simulate(kFrame);
+  items = BuildUiDrawList(s.scene);
+  EXPECT_LT(DrawnAt(items, "adFullScreen"), 0);
+  EXPECT_TRUE(TextDrawn(items, "Copied"));
+  s.Simulate(1.1f);
+  EXPECT_FALSE(TextDrawn(BuildUiDrawList(s.scene), "Copied")) << "the notice goes after its time";
+  (void)banner;
 }
 
 }  // namespace
