@@ -3,6 +3,7 @@
 #include "game/ads/AdsManager.h"
 #include "game/ads/InterstitialPacing.h"
 #include "game/director/CanvasUI.h"
+#include "game/props/PanelAlphaCode.h"
 #include "game/store/StoreService.h"
 #include "platform/ads/AdNetworks.h"
 #include "platform/ads/AdOverlay.h"
@@ -60,6 +61,13 @@ Result<GameServices> AddGameServices(Scene& scene, CanvasUI& director, GameObjec
   store.settings = StoreSettings::FromBuild(AdsManager::androidPlatformType, director.packageName);
   store.pnlRateUs = FindObjectByName(hud, "pnlRateUs");
   if (!store.pnlRateUs) return Error{"HUD: '" + hud.name + "' has no element named 'pnlRateUs'"};
+  // The panel fades in from transparent each time it opens: its fade is set back to 0 first.
+  if (PanelAlphaCode* fade = store.pnlRateUs->GetComponent<PanelAlphaCode>()) {
+    Ref<PanelAlphaCode> f = *fade;
+    store.restartFade = [f] {
+      if (PanelAlphaCode* x = f.get()) x->SetAlpha(0);
+    };
+  }
   Ref<StoreService> s = store;
   director.onClickShare = [s] { if (StoreService* x = s.get()) x->OnClickShare(); };
   director.onClickRateUsPanel = [s] { if (StoreService* x = s.get()) x->OnClickRateUsPanel(); };
