@@ -1,5 +1,5 @@
-// hornfall: the game executable. Until the window shell lands, it runs the headless core: without
-// options the autoplay bot plays a short game.
+// hornfall: the game executable: the window by default; headless modes for benches, the bot and
+// machines without a display.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -9,6 +9,7 @@
 
 #include "app/AdsOption.h"
 #include "app/AutoplayMode.h"
+#include "app/WindowMode.h"
 #include "game/director/WarBench.h"
 #include "platform/core/AppPaths.h"
 #include "platform/core/Log.h"
@@ -18,6 +19,12 @@ namespace {
 constexpr const char* kUsage =
     "usage: hornfall [options]\n"
     "  --headless          run without a window\n"
+    "  --window            open the window or fail (exit 2); without it a machine with no display runs headless\n"
+    "  --screenshot FILE   render --frames frames of --scene in the window and write the last one as a PNG\n"
+    "  --bench-render      render --frames frames of --scene and print draw_calls, triangles, frame_ms_median\n"
+    "                      and frame_ms_p99\n"
+    "  --scene NAME        scene of --screenshot and --bench-render: menu (default), village or war\n"
+    "  --war-level L       war level of --scene war (default 1)\n"
     "  --autoplay          with --headless: the bot plays the game (the default without options:\n"
     "                      2 minutes) and prints its progress and a summary\n"
     "  --minutes M         game time --autoplay plays, in minutes (default 5; decimals allowed)\n"
@@ -71,6 +78,7 @@ int main(int argc, char** argv) {
   std::optional<double> minutes;
   hf::EOpponentSearch search = hf::EOpponentSearch::Indexed;
   bool contentBattlefield = true;
+  hf::WindowModeOptions window;
   for (int i = 1; i < argc; ++i) {
     const std::string_view a = argv[i];
     auto value = [&](const char* name) -> const char* {
@@ -94,6 +102,32 @@ int main(int argc, char** argv) {
                      hf::kAutoplayMaxMinutes);
         return 2;
       }
+    } else if (a == "--window") {
+      window.forced = true;
+    } else if (a == "--screenshot") {
+      window.screenshot = value("--screenshot");
+    } else if (a == "--bench-render") {
+      window.benchRender = true;
+    } else if (a == "--scene") {
+      const std::string_view name = value("--scene");
+      if (name == "menu") {
+        window.scene = hf::EWindowScene::Menu;
+      } else if (name == "village") {
+        window.scene = hf::EWindowScene::Village;
+      } else if (name == "war") {
+        window.scene = hf::EWindowScene::War;
+      } else {
+        std::fprintf(stderr, "hornfall: --scene needs 'menu', 'village' or 'war', not '%.*s'\n", int(name.size()),
+                     name.data());
+        return 2;
+      }
+    } else if (a == "--war-level") {
+      unsigned long long level = 0;
+      if (!ParseUInt(value("--war-level"), level) || level < 1 || level > 100000ull) {
+        std::fprintf(stderr, "hornfall: --war-level needs a war level, a whole number from 1 to 100000\n");
+        return 2;
+      }
+      window.warLevel = int(level);
     } else if (a == "--bench-war") {
       if (!ParseUInt(value("--bench-war"), benchLevel) || benchLevel > 100000ull) {
         std::fprintf(stderr, "hornfall: --bench-war needs a war level, a whole number up to 100000\n");
@@ -182,8 +216,17 @@ int main(int argc, char** argv) {
     return RunBenchWar(options);
   }
 
-  if (framesGiven) {
-    std::fprintf(stderr, "hornfall: --frames goes with --bench-war\n");
+  if (!headless) {
+    window.seed = seed;
+    if (framesGiven) window.frames = frames;
+    const int code = hf::RunWindowMode(window);
+    if (code != hf::kNoWindow) return code;
+    // No display: the bot shows the game headless instead (the line above said how to get a window).
+  } else if (window.forced || !window.screenshot.empty() || window.benchRender) {
+    std::fprintf(stderr, "hornfall: --window, --screenshot and --bench-render need the window, not --headless\n");
+    return 2;
+  } else if (framesGiven) {
+    std::fprintf(stderr, "hornfall: --frames goes with --bench-war, --screenshot or --bench-render\n");
     return 2;
   }
   // Without a mode the bot plays a short game, so a newcomer sees the whole loop.

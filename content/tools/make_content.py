@@ -254,6 +254,7 @@ def unit_template(name):
         children.append(arrow_object())
         unit["arrow"] = "arrow"
     comps["CombatUnit"] = unit
+    comps["Model"] = tp.model_block(name)
     position = (0, 0, 0)
     if name in ("elfInfantryPrefab", "elfArcherPrefab"):
         _, _, rows = bp.height_grid()
@@ -271,6 +272,7 @@ def arrow_object():
         "TriggerVolume": {"shape": "box", "size": [0.8, 0.12, 0.12]},
         "PhysicsBody": {"useGravity": False},
         "Arrow": {},
+        "Model": {"kind": "arrow"},
     }, active=False)
 
 
@@ -283,11 +285,11 @@ def props_file():
     coin = obj("goldCoinW", components={
         "TriggerVolume": {"shape": "sphere", "radius": 0.9, "center": [0, 0.6, 0]},
         "GoldCoinW": {"gold": 10},
-    }, children=[obj("coinDisc", (0, 0.6, 0))])
+    }, children=[obj("coinDisc", (0, 0.6, 0), components={"Model": {"kind": "coin"}})])
     helmet = obj("helmet2Prefab", components={
         "TriggerVolume": {"shape": "sphere", "radius": 1.0, "center": [0, 0.5, 0]},
         "Helmet": {},
-    }, children=[obj("helmetModel", (0, 0.5, 0))])
+    }, children=[obj("helmetModel", (0, 0.5, 0), components={"Model": {"kind": "helmet"}})])
     return {"comment": "Pick-ups: the coin fallen village enemies drop and the helmet of the shrine.",
             "templates": [coin, helmet]}
 

@@ -163,3 +163,24 @@ if __name__ == "__main__":
         print("%-22s %6.1f %8.1f %8d" % (name, dps(name), dps(name, war=False), TEMPLATES[name]["energy"]))
     table, levels = readme_tables()
     print(levels)
+
+
+# How each template looks in the window: the model the renderer builds (by role) and the race's palette.
+MODEL_KINDS = dict(elfSpearman="spearman", elfInfantry="infantry", elfArcher="archer", elfMage="king",
+                   undeadSpearman="spearman", undeadInfantry="infantry", undeadArcher="archer",
+                   humanSword="infantry", humanArcher="archer", humanPriest="commander")
+RACE_PALETTES = dict(
+    Elf=dict(body=(0.16, 0.46, 0.22), trim=(0.92, 0.74, 0.24), skin=(0.96, 0.80, 0.64), metal=(0.88, 0.82, 0.58)),
+    Human=dict(body=(0.18, 0.30, 0.68), trim=(0.72, 0.74, 0.80), skin=(0.90, 0.71, 0.56), metal=(0.78, 0.80, 0.86)),
+    Undead=dict(body=(0.36, 0.20, 0.50), trim=(0.20, 0.12, 0.28), skin=(0.88, 0.86, 0.74), metal=(0.52, 0.50, 0.47)),
+)
+
+
+def model_block(name):
+    """The template's Model block: its role's model in its race's colours; head1 shows the head, head2 the helmet."""
+    t = TEMPLATES[name]
+    block = dict(kind=MODEL_KINDS[t["look"]], style=t["race"].lower())
+    for key, rgb in RACE_PALETTES[t["race"]].items():
+        block[key] = [round(c, 3) for c in rgb]
+    block["partsByChild"] = dict(head="head1", helmet="head2")
+    return block

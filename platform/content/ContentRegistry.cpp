@@ -8,7 +8,7 @@ const std::vector<std::string_view>& ContentRegistry::EngineKinds() {
   static const std::vector<std::string_view> kinds{
       "Camera",        "AudioSource",    "AnimationPlayer", "CameraAnimator", "CharacterMover", "BoxCollider",
       "CapsuleCollider", "TriggerVolume", "PhysicsBody",     "NavAgent",       "StaticBox",      "StaticCapsule",
-      "Terrain"};
+      "Terrain",       "Model"};
   return kinds;
 }
 

@@ -10,6 +10,7 @@
 #include "platform/content/StaticGeometry.h"
 #include "platform/core/Camera.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/ModelDesc.h"
 #include "platform/nav/NavAgent.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/CapsuleCollider.h"
@@ -216,6 +217,23 @@ Status BuildTerrain(GameObject& obj, const JsonReader& b) {
   return b.status();
 }
 
+Status BuildModel(GameObject& obj, const JsonReader& b) {
+  ModelDesc& m = Add<ModelDesc>(obj, b);
+  m.kind = b.Name("kind");
+  m.style = b.String("style", "");
+  m.body = b.ColourValue("body", m.body);
+  m.trim = b.ColourValue("trim", m.trim);
+  m.skin = b.ColourValue("skin", m.skin);
+  m.metal = b.ColourValue("metal", m.metal);
+  m.scale = b.Range("scale", b.Float("scale", 1), 0.01f, 100.0f);
+  if (auto parts = b.Find("partsByChild")) {
+    for (const auto& [part, child] : parts->Members()) {
+      m.partsByChild.emplace_back(part, child.AsName());
+    }
+  }
+  return b.status();
+}
+
 }  // namespace
 
 Status BuildEngineComponent(std::string_view kind, GameObject& obj, const JsonReader& block, LoadContext& context) {
@@ -232,6 +250,7 @@ Status BuildEngineComponent(std::string_view kind, GameObject& obj, const JsonRe
   if (kind == "StaticBox") return BuildStaticBox(obj, block);
   if (kind == "StaticCapsule") return BuildStaticCapsule(obj, block);
   if (kind == "Terrain") return BuildTerrain(obj, block);
+  if (kind == "Model") return BuildModel(obj, block);
   return block.Fail("unknown component kind \"" + std::string(kind) + "\"");
 }
 

@@ -1,0 +1,611 @@
+#include "platform/shell/Renderer.h"
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "platform/anim/AnimationPlayer.h"
+#include "platform/anim/CameraAnimator.h"
+#include "platform/content/StaticGeometry.h"
+#include "platform/core/Camera.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
+#include "platform/core/ModelDesc.h"
+#include "platform/core/Scene.h"
+#include "platform/shell/GlProgram.h"
+#include "platform/shell/HudRenderer.h"
+#include "platform/shell/ModelLibrary.h"
+#include "platform/shell/Rig.h"
+#include "platform/ui/UiDrawList.h"
+
+namespace hf {
+
+namespace {
+
+constexpr float kBlendSeconds = 0.1f;  ///< a new clip's pose blends in over this long
+const Vec3 kSunDirection = glm::normalize(Vec3(-0.45f, -0.8f, 0.35f));  ///< the direction sunlight travels
+const Vec3 kFog{0.70f, 0.80f, 0.90f};
+
+const char* kWorldVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec4 aColour;
+layout(location = 3) in float aJoint;
+uniform samplerBuffer uJoints;
+uniform int uBase;
+uniform int uJointsPerInstance;
+uniform mat4 uViewProj;
+out vec3 vNormal;
+out vec4 vColour;
+out vec3 vWorld;
+mat4 joint(int i) {
+  return mat4(texelFetch(uJoints, i * 4), texelFetch(uJoints, i * 4 + 1), texelFetch(uJoints, i * 4 + 2),
+              texelFetch(uJoints, i * 4 + 3));
+}
+void main() {
+  mat4 m = joint((uBase + gl_InstanceID) * uJointsPerInstance + int(aJoint + 0.5));
+  vec4 w = m * vec4(aPos, 1.0);
+  vWorld = w.xyz;
+  vNormal = mat3(m) * aNormal;
+  vColour = aColour;
+  gl_Position = uViewProj * w;
+}
+)";
+
+const char* kWorldFragment = R"(#version 330 core
+in vec3 vNormal;
+in vec4 vColour;
+in vec3 vWorld;
+uniform vec3 uSun;
+uniform vec3 uEye;
+uniform vec3 uFog;
+uniform vec2 uFogRange;
+out vec4 oColour;
+void main() {
+  vec3 n = normalize(vNormal + vec3(0.0, 1e-5, 0.0));
+  float sun = max(dot(n, -uSun), 0.0);
+  vec3 sky = vec3(0.55, 0.62, 0.75), ground = vec3(0.32, 0.27, 0.22);
+  vec3 ambient = mix(ground, sky, n.y * 0.5 + 0.5);
+  vec3 light = ambient * 0.75 + vec3(1.0, 0.93, 0.8) * sun * 0.85;
+  vec3 rgb = vColour.rgb * light;
+  float d = length(vWorld - uEye);
+  float fog = clamp((d - uFogRange.x) / (uFogRange.y - uFogRange.x), 0.0, 1.0);
+  rgb = mix(rgb, uFog, fog * fog * 0.85);
+  oColour = vec4(pow(rgb, vec3(0.95)), vColour.a);
+}
+)";
+
+const char* kSkyVertex = R"(#version 330 core
+out vec2 vNdc;
+void main() {
+  vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
+  vNdc = p;
+  gl_Position = vec4(p, 0.9999, 1.0);
+}
+)";
+
+const char* kSkyFragment = R"(#version 330 core
+in vec2 vNdc;
+uniform mat4 uInvViewProj;
+uniform vec3 uEye;
+uniform vec3 uSun;
+uniform vec3 uFog;
+out vec4 oColour;
+void main() {
+  vec4 far = uInvViewProj * vec4(vNdc, 1.0, 1.0);
+  vec3 dir = normalize(far.xyz / far.w - uEye);
+  float h = dir.y;
+  vec3 zenith = vec3(0.22, 0.42, 0.78), horizon = uFog;
+  vec3 rgb = mix(horizon, zenith, pow(clamp(h, 0.0, 1.0), 0.55));
+  rgb = mix(rgb, vec3(0.52, 0.55, 0.5), clamp(-h * 4.0, 0.0, 1.0));
+  float s = max(dot(dir, -uSun), 0.0);
+  rgb += vec3(1.0, 0.85, 0.6) * (pow(s, 600.0) * 2.0 + pow(s, 12.0) * 0.18);
+  oColour = vec4(rgb, 1.0);
+}
+)";
+
+struct GpuMesh {
+  GLuint vao = 0, vbo = 0, ibo = 0;
+  GLsizei indexCount = 0;
+};
+
+GpuMesh Upload(const MeshData& m) {
+  GpuMesh g;
+  glGenVertexArrays(1, &g.vao);
+  glGenBuffers(1, &g.vbo);
+  glGenBuffers(1, &g.ibo);
+  glBindVertexArray(g.vao);
+  glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(m.vertices.size() * sizeof(MeshVertex)), m.vertices.data(), GL_STATIC_DRAW);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(m.indices.size() * sizeof(uint32_t)), m.indices.data(),
+               GL_STATIC_DRAW);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                        reinterpret_cast<void*>(offsetof(MeshVertex, position)));
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                        reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(MeshVertex),
+                        reinterpret_cast<void*>(offsetof(MeshVertex, colour)));
+  glEnableVertexAttribArray(3);
+  glVertexAttribPointer(3, 1, GL_UNSIGNED_BYTE, GL_FALSE, sizeof(MeshVertex),
+                        reinterpret_cast<void*>(offsetof(MeshVertex, joint)));
+  glBindVertexArray(0);
+  g.indexCount = GLsizei(m.indices.size());
+  return g;
+}
+
+void Free(GpuMesh& g) {
+  if (g.vbo) glDeleteBuffers(1, &g.vbo);
+  if (g.ibo) glDeleteBuffers(1, &g.ibo);
+  if (g.vao) glDeleteVertexArrays(1, &g.vao);
+  g = {};
+}
+
+float Hash(float x, float z) {
+  const float h = std::sin(x * 12.9898f + z * 78.233f) * 43758.5453f;
+  return h - std::floor(h);
+}
+
+glm::mat4 WorldMatrix(const Transform& t) {
+  return glm::translate(glm::mat4(1), t.position()) * glm::mat4_cast(t.rotation());
+}
+
+// ---- The static world -----------------------------------------------------------------------------------
+
+void AddTerrain(MeshBuilder& b, const StaticGeometry& g, const glm::mat4& world) {
+  if (g.columns < 2 || g.rows < 2 || g.heights.size() < size_t(g.columns) * size_t(g.rows)) return;
+  float lo = g.heights[0], hi = g.heights[0];
+  for (float h : g.heights) lo = std::min(lo, h), hi = std::max(hi, h);
+  const float span = std::max(hi - lo, 0.5f);
+  const Colour grass = g.colour;
+  const Colour lush = Shade(Mix(grass, Colour{0.2f, 0.45f, 0.15f, 1}, 0.4f), 0.9f);
+  const Colour dry = Mix(grass, Colour{0.72f, 0.68f, 0.42f, 1}, 0.45f);
+  const Colour rock{0.5f, 0.47f, 0.43f, 1};
+  const Colour dirt{0.48f, 0.38f, 0.26f, 1};
+  b.SetJoint(0);
+  b.SetTransform(world);
+  auto point = [&](int c, int r) { return Vec3(float(c) * g.cellSize, g.HeightAt(c, r), float(r) * g.cellSize); };
+  for (int r = 0; r + 1 < g.rows; ++r)
+    for (int c = 0; c + 1 < g.columns; ++c) {
+      const Vec3 p00 = point(c, r), p10 = point(c + 1, r), p01 = point(c, r + 1), p11 = point(c + 1, r + 1);
+      const float avg = (p00.y + p10.y + p01.y + p11.y) * 0.25f;
+      const float slope = std::max({std::fabs(p10.y - p00.y), std::fabs(p01.y - p00.y), std::fabs(p11.y - p10.y),
+                                    std::fabs(p11.y - p01.y)}) / g.cellSize;
+      const float n = Hash(float(c), float(r));
+      const float t = (avg - lo) / span;
+      Colour col = t < 0.5f ? Mix(lush, grass, t * 2) : Mix(grass, dry, (t - 0.5f) * 2);
+      if (n > 0.93f) col = Mix(col, dirt, 0.5f);
+      col = Mix(col, rock, std::clamp((slope - 0.55f) * 2.0f, 0.0f, 1.0f));
+      col = Shade(col, 0.94f + 0.12f * n);
+      // Two triangles, the split alternating so the low-poly facets do not line up.
+      if ((c + r) % 2 == 0) {
+        b.Triangle(p00, p01, p11, col);
+        b.Triangle(p00, p11, p10, Shade(col, 0.985f));
+      } else {
+        b.Triangle(p00, p01, p10, col);
+        b.Triangle(p10, p01, p11, Shade(col, 0.985f));
+      }
+    }
+  b.ResetTransform();
+}
+
+void AddBox(MeshBuilder& b, const StaticGeometry& g, const glm::mat4& world) {
+  b.SetJoint(0);
+  b.SetTransform(world);
+  const std::string& look = g.look;
+  if (look == "roof") {
+    b.Tapered(g.center, g.size, g.size.y > 0.8f ? 0.35f : 0.85f, g.colour);
+  } else if (look == "plaster" || look == "timber") {
+    b.Box(g.center, g.size, g.colour);
+    // Timber framing: dark corner posts and a beam under the eaves.
+    const Colour beam{0.36f, 0.24f, 0.15f, 1};
+    const Vec3 h = g.size * 0.5f;
+    for (float sx : {-1.0f, 1.0f})
+      for (float sz : {-1.0f, 1.0f})
+        b.Box(g.center + Vec3(sx * (h.x - 0.08f), 0, sz * (h.z - 0.08f)), {0.22f, g.size.y, 0.22f}, beam);
+    b.Box(g.center + Vec3(0, h.y - 0.12f, 0), {g.size.x + 0.06f, 0.2f, g.size.z + 0.06f}, beam);
+    if (g.size.y > 2.2f) {
+      // A door and windows on the front (+z) and back.
+      for (float sz : {-1.0f, 1.0f}) {
+        b.Box(g.center + Vec3(0, -h.y + 1.0f, sz * (h.z + 0.02f)), {1.0f, 2.0f, 0.06f}, beam);
+        for (float sx : {-1.0f, 1.0f})
+          if (g.size.x > 3.5f)
+            b.Box(g.center + Vec3(sx * h.x * 0.55f, -h.y + 2.0f, sz * (h.z + 0.02f)), {0.7f, 0.7f, 0.06f},
+                  Colour{0.2f, 0.22f, 0.3f, 1});
+      }
+    }
+  } else if (look == "stone" || look == "darkStone" || look == "crypt") {
+    b.Box(g.center, g.size, g.colour);
+    // Battlements on walls that are long and high.
+    const Vec3 h = g.size * 0.5f;
+    if (g.size.y > 2.5f && std::max(g.size.x, g.size.z) > 4) {
+      const bool alongX = g.size.x >= g.size.z;
+      const float len = alongX ? g.size.x : g.size.z;
+      const int n = int(len / 1.6f);
+      for (int i = 0; i < n; ++i) {
+        const float o = -len * 0.5f + (float(i) + 0.5f) * len / float(n);
+        const Vec3 at = g.center + (alongX ? Vec3(o, h.y + 0.3f, 0) : Vec3(0, h.y + 0.3f, o));
+        b.Box(at, alongX ? Vec3(0.8f, 0.6f, g.size.z) : Vec3(g.size.x, 0.6f, 0.8f), Shade(g.colour, 0.92f));
+      }
+    }
+  } else {
+    b.Box(g.center, g.size, g.colour);
+  }
+  b.ResetTransform();
+}
+
+void AddCapsule(MeshBuilder& b, const StaticGeometry& g, const glm::mat4& world, float seed) {
+  b.SetJoint(0);
+  b.SetTransform(world);
+  const Vec3 base = g.center - Vec3(0, g.height * 0.5f, 0), top = g.center + Vec3(0, g.height * 0.5f, 0);
+  if (g.look == "leaves") {
+    // A low-poly crown: two stacked lumps in two greens.
+    const Colour dark = Shade(g.colour, 0.85f + 0.1f * seed);
+    b.Sphere(g.center, Vec3(g.radius, g.height * 0.5f, g.radius) * 1.05f, dark, 3, 7);
+    b.Sphere(g.center + Vec3(0.15f * g.radius, g.height * 0.28f, -0.1f * g.radius),
+             Vec3(g.radius * 0.7f, g.height * 0.32f, g.radius * 0.7f), Shade(g.colour, 1.1f), 3, 6);
+  } else if (g.look == "trunk") {
+    b.Cylinder(base, top, g.radius * 1.15f, g.radius * 0.75f, 6, g.colour, false);
+  } else if (g.look == "rock") {
+    b.Sphere(g.center - Vec3(0, g.height * 0.1f, 0), Vec3(g.radius * (1.1f + 0.2f * seed), g.height * 0.5f,
+                                                          g.radius * (1.25f - 0.2f * seed)),
+             g.colour, 3, 5);
+  } else {
+    b.Cylinder(base, top, g.radius, g.radius, 10, g.colour);
+  }
+  b.ResetTransform();
+}
+
+/// The static world under one root object (a village, a battlefield), merged into one mesh.
+struct StaticGroup {
+  ObjectId root;
+  GpuMesh mesh;
+  int64_t triangles = 0;
+  size_t pieces = 0;
+};
+
+struct BlendState {
+  std::string clip;
+  JointMatrices from{};  ///< the pose the blend starts from
+  JointMatrices last{};  ///< the pose drawn last
+  float since = -1;      ///< scene time the current clip took over; -1: no blend
+  bool used = false;
+};
+
+struct Instance {
+  const GameObject* obj;
+  const ModelDesc* desc;
+};
+
+}  // namespace
+
+struct Renderer::Impl {
+  GLuint world = 0, sky = 0;
+  GLint wJoints = -1, wBase = -1, wPer = -1, wViewProj = -1, wSun = -1, wEye = -1, wFog = -1, wFogRange = -1;
+  GLint sInvViewProj = -1, sEye = -1, sSun = -1, sFog = -1;
+  GLuint skyVao = 0;
+  GLuint jointBuffer = 0, jointTexture = 0;
+  HudRenderer hud;
+  ModelLibrary library;
+  std::unordered_map<std::string, GpuMesh> models;
+  GpuMesh shadow;
+  std::vector<StaticGroup> statics;
+  std::unordered_map<ObjectId, size_t> staticSeen;  ///< static pieces counted per root when last built
+  std::unordered_map<ObjectId, BlendState> blends;
+  std::vector<glm::vec4> joints;  ///< joint matrices of this frame, four texels each
+  std::string overlay;
+
+  ~Impl() {
+    for (auto& [k, m] : models) Free(m);
+    Free(shadow);
+    for (StaticGroup& g : statics) Free(g.mesh);
+    if (jointTexture) glDeleteTextures(1, &jointTexture);
+    if (jointBuffer) glDeleteBuffers(1, &jointBuffer);
+    if (skyVao) glDeleteVertexArrays(1, &skyVao);
+    if (world) glDeleteProgram(world);
+    if (sky) glDeleteProgram(sky);
+  }
+
+  void PushMatrix(const glm::mat4& m) {
+    for (int c = 0; c < 4; ++c) joints.push_back(m[c]);
+  }
+
+  const GpuMesh& Model(const ModelDesc& desc) {
+    const std::string key = ModelLibrary::KeyOf(desc);
+    auto it = models.find(key);
+    if (it == models.end()) it = models.emplace(key, Upload(library.Get(desc))).first;
+    return it->second;
+  }
+
+  void RebuildStatics(const Scene& scene) {
+    // Count the static pieces per root; a root whose count changed is built again.
+    std::unordered_map<ObjectId, std::vector<const StaticGeometry*>> byRoot;
+    scene.ForEachObject([&](GameObject& obj) {
+      if (obj.isTemplate()) return;
+      const StaticGeometry* g = obj.GetComponent<StaticGeometry>();
+      if (!g) return;
+      const GameObject* root = &obj;
+      while (root->transform.parent()) root = root->transform.parent();
+      byRoot[root->id()].push_back(g);
+    });
+    for (auto& [root, pieces] : byRoot) {
+      auto seen = staticSeen.find(root);
+      if (seen != staticSeen.end() && seen->second == pieces.size()) continue;
+      staticSeen[root] = pieces.size();
+      MeshBuilder b;
+      for (const StaticGeometry* g : pieces) {
+        const glm::mat4 m = WorldMatrix(g->transform());
+        const Vec3 p = g->transform().position();
+        switch (g->shape) {
+          case EStaticShape::Terrain: AddTerrain(b, *g, m); break;
+          case EStaticShape::Box: AddBox(b, *g, m); break;
+          case EStaticShape::Capsule: AddCapsule(b, *g, m, Hash(p.x, p.z)); break;
+        }
+      }
+      auto group = std::find_if(statics.begin(), statics.end(), [&](const StaticGroup& s) { return s.root == root; });
+      if (group == statics.end()) group = statics.insert(statics.end(), StaticGroup{root, {}, 0, 0});
+      Free(group->mesh);
+      const MeshData data = b.Take();
+      group->mesh = Upload(data);
+      group->triangles = int64_t(data.triangleCount());
+      group->pieces = pieces.size();
+    }
+    // Roots that are gone.
+    std::erase_if(statics, [&](StaticGroup& s) {
+      if (byRoot.count(s.root)) return false;
+      Free(s.mesh);
+      staticSeen.erase(s.root);
+      return true;
+    });
+  }
+};
+
+Renderer::Renderer() : mImpl(std::make_unique<Impl>()) {}
+Renderer::~Renderer() = default;
+
+void Renderer::Finish() { glFinish(); }
+
+void Renderer::SetOverlay(std::string_view text) { mImpl->overlay = std::string(text); }
+
+const Camera* Renderer::ViewCamera(const Scene& scene) {
+  const Camera* intro = nullptr;
+  const Camera* any = nullptr;
+  scene.ForEachObject([&](GameObject& obj) {
+    if (obj.isTemplate() || !obj.activeInHierarchy()) return;
+    const Camera* cam = obj.GetComponent<Camera>();
+    if (!cam || !cam->enabled) return;
+    if (const CameraAnimator* a = obj.GetComponent<CameraAnimator>(); a && a->enabled && a->NormalizedTime() < 1)
+      intro = cam;
+    else if (!any)
+      any = cam;
+  });
+  return intro ? intro : any;
+}
+
+Status Renderer::Init() {
+  Impl& m = *mImpl;
+  auto world = LinkProgram("world", kWorldVertex, kWorldFragment);
+  if (!world) return Error{world.error()};
+  m.world = world.value();
+  auto sky = LinkProgram("sky", kSkyVertex, kSkyFragment);
+  if (!sky) return Error{sky.error()};
+  m.sky = sky.value();
+  m.wJoints = glGetUniformLocation(m.world, "uJoints");
+  m.wBase = glGetUniformLocation(m.world, "uBase");
+  m.wPer = glGetUniformLocation(m.world, "uJointsPerInstance");
+  m.wViewProj = glGetUniformLocation(m.world, "uViewProj");
+  m.wSun = glGetUniformLocation(m.world, "uSun");
+  m.wEye = glGetUniformLocation(m.world, "uEye");
+  m.wFog = glGetUniformLocation(m.world, "uFog");
+  m.wFogRange = glGetUniformLocation(m.world, "uFogRange");
+  m.sInvViewProj = glGetUniformLocation(m.sky, "uInvViewProj");
+  m.sEye = glGetUniformLocation(m.sky, "uEye");
+  m.sSun = glGetUniformLocation(m.sky, "uSun");
+  m.sFog = glGetUniformLocation(m.sky, "uFog");
+  glGenVertexArrays(1, &m.skyVao);
+  glGenBuffers(1, &m.jointBuffer);
+  glGenTextures(1, &m.jointTexture);
+  m.shadow = Upload(ModelLibrary::BlobShadow());
+  return m.hud.Init();
+}
+
+RenderStats Renderer::Draw(const Scene& scene, glm::ivec2 pixels) {
+  Impl& m = *mImpl;
+  RenderStats stats;
+  glViewport(0, 0, pixels.x, pixels.y);
+  glClearColor(kFog.x, kFog.y, kFog.z, 1);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+  const Camera* cam = ViewCamera(scene);
+  if (cam && pixels.x > 0 && pixels.y > 0) {
+    m.RebuildStatics(scene);
+    const float aspect = float(pixels.x) / float(pixels.y);
+    const glm::mat4 viewProj = cam->ProjectionMatrix(aspect) * cam->ViewMatrix();
+    const Vec3 eye = cam->transform().position();
+    const float now = scene.time();
+
+    // Sky.
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glUseProgram(m.sky);
+    const glm::mat4 inv = glm::inverse(viewProj);
+    glUniformMatrix4fv(m.sInvViewProj, 1, GL_FALSE, &inv[0][0]);
+    glUniform3fv(m.sEye, 1, &eye[0]);
+    glUniform3fv(m.sSun, 1, &kSunDirection[0]);
+    glUniform3fv(m.sFog, 1, &kFog[0]);
+    glBindVertexArray(m.skyVao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    ++stats.drawCalls;
+    stats.triangles += 1;
+
+    // Frustum planes for culling models (Gribb-Hartmann from the clip matrix).
+    glm::vec4 planes[6];
+    const glm::mat4 t = glm::transpose(viewProj);
+    planes[0] = t[3] + t[0];
+    planes[1] = t[3] - t[0];
+    planes[2] = t[3] + t[1];
+    planes[3] = t[3] - t[1];
+    planes[4] = t[3] + t[2];
+    planes[5] = t[3] - t[2];
+    for (glm::vec4& p : planes) p /= glm::length(Vec3(p));
+    auto visible = [&](Vec3 c, float r) {
+      for (const glm::vec4& p : planes)
+        if (glm::dot(Vec3(p), c) + p.w < -r) return false;
+      return true;
+    };
+
+    // Collect the models, grouped by mesh.
+    std::unordered_map<std::string, std::vector<Instance>> groups;
+    std::vector<const GameObject*> shadowed;
+    scene.ForEachObject([&](GameObject& obj) {
+      if (obj.isTemplate() || !obj.activeInHierarchy()) return;
+      const ModelDesc* d = obj.GetComponent<ModelDesc>();
+      if (!d || !d->enabled || d->kind.empty()) return;
+      const Vec3 p = obj.transform.position();
+      if (!visible(p + Vec3(0, 1, 0), 2.5f * d->scale)) {
+        ++stats.culled;
+        return;
+      }
+      groups[ModelLibrary::KeyOf(*d)].push_back({&obj, d});
+      if (ModelLibrary::IsPerson(d->kind)) shadowed.push_back(&obj);
+    });
+
+    m.joints.clear();
+    for (int i = 0; i < kJointCount; ++i) m.PushMatrix(glm::mat4(1));  // instance 0: the static world
+    struct Batch {
+      const GpuMesh* mesh;
+      int base, count;
+    };
+    std::vector<Batch> batches;
+    for (auto& [key, list] : groups) {
+      const GpuMesh& mesh = m.Model(*list.front().desc);
+      const int base = int(m.joints.size() / (4 * kJointCount));
+      for (const Instance& in : list) {
+        const glm::mat4 world = WorldMatrix(in.obj->transform);
+        JointMatrices pose;
+        const auto* anim = in.obj->GetComponent<AnimationPlayer>();
+        const AnimClip* clip = anim && anim->enabled ? anim->current() : nullptr;
+        const float phase = Hash(float(in.obj->id().index), 0.5f);
+        if (clip) {
+          const float tNorm = anim->NormalizedTime(clip->name);
+          pose = PoseFromClip(clip->name, tNorm, now, phase);
+          BlendState& bs = m.blends[in.obj->id()];
+          bs.used = true;
+          if (bs.clip != clip->name) {
+            // A new clip: blend from the pose drawn last (none for an object seen the first time).
+            if (!bs.clip.empty()) {
+              bs.from = bs.last;
+              bs.since = now;
+            }
+            bs.clip = clip->name;
+          }
+          if (bs.since >= 0 && now - bs.since < kBlendSeconds)
+            pose = BlendPoses(bs.from, pose, (now - bs.since) / kBlendSeconds);
+          bs.last = pose;
+        } else {
+          pose = PoseFromClip(ModelLibrary::IsPerson(in.desc->kind) ? "idle" : "", 0, now, phase);
+        }
+        // Parts shown only while a child is active: the bare head and the helmet.
+        bool head = true, helmet = false;
+        for (const auto& [part, childName] : in.desc->partsByChild) {
+          const GameObject* child = in.obj->FindChild(childName);
+          const bool on = child && child->activeSelf();
+          if (part == "head") head = on;
+          if (part == "helmet") helmet = on;
+        }
+        if (!head && !helmet) head = true;
+        if (!head) pose[size_t(EJoint::Head)] = glm::mat4(0);
+        if (!helmet) pose[size_t(EJoint::Helmet)] = glm::mat4(0);
+        for (const glm::mat4& j : pose) m.PushMatrix(world * j);
+      }
+      batches.push_back({&mesh, base, int(list.size())});
+      stats.models += int(list.size());
+    }
+    // Blob shadows on the ground under everyone standing.
+    const int shadowBase = int(m.joints.size() / (4 * kJointCount));
+    for (const GameObject* obj : shadowed) {
+      const Vec3 p = obj->transform.position();
+      const glm::mat4 w = glm::translate(glm::mat4(1), p + Vec3(0, 0.04f, 0));
+      for (int i = 0; i < kJointCount; ++i) m.PushMatrix(w);
+    }
+    for (auto it = m.blends.begin(); it != m.blends.end();) {
+      if (!it->second.used && !scene.IsAlive(it->first))
+        it = m.blends.erase(it);
+      else
+        (it++)->second.used = false;
+    }
+
+    glBindBuffer(GL_TEXTURE_BUFFER, m.jointBuffer);
+    glBufferData(GL_TEXTURE_BUFFER, GLsizeiptr(m.joints.size() * sizeof(glm::vec4)), m.joints.data(), GL_STREAM_DRAW);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_BUFFER, m.jointTexture);
+    glTexBuffer(GL_TEXTURE_BUFFER, GL_RGBA32F, m.jointBuffer);
+
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glEnable(GL_CULL_FACE);
+    glFrontFace(GL_CW);
+    glCullFace(GL_BACK);
+    glUseProgram(m.world);
+    glUniform1i(m.wJoints, 0);
+    glUniformMatrix4fv(m.wViewProj, 1, GL_FALSE, &viewProj[0][0]);
+    glUniform3fv(m.wSun, 1, &kSunDirection[0]);
+    glUniform3fv(m.wEye, 1, &eye[0]);
+    glUniform3fv(m.wFog, 1, &kFog[0]);
+    glUniform2f(m.wFogRange, cam->farClip * 0.25f, cam->farClip * 0.9f);
+
+    // The static world: one draw per root that is shown.
+    glUniform1i(m.wPer, kJointCount);
+    glUniform1i(m.wBase, 0);
+    for (const StaticGroup& g : m.statics) {
+      const GameObject* root = scene.Get(g.root);
+      if (!root || !root->activeInHierarchy() || g.mesh.indexCount == 0) continue;
+      glBindVertexArray(g.mesh.vao);
+      glDrawElements(GL_TRIANGLES, g.mesh.indexCount, GL_UNSIGNED_INT, nullptr);
+      ++stats.drawCalls;
+      stats.triangles += g.triangles;
+    }
+    // Models: one instanced draw per model.
+    for (const Batch& b : batches) {
+      glUniform1i(m.wBase, b.base);
+      glBindVertexArray(b.mesh->vao);
+      glDrawElementsInstanced(GL_TRIANGLES, b.mesh->indexCount, GL_UNSIGNED_INT, nullptr, b.count);
+      ++stats.drawCalls;
+      stats.triangles += int64_t(b.mesh->indexCount / 3) * b.count;
+    }
+    // Shadows, blended over the ground.
+    if (!shadowed.empty()) {
+      glEnable(GL_BLEND);
+      glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+      glDepthMask(GL_FALSE);
+      glEnable(GL_POLYGON_OFFSET_FILL);
+      glPolygonOffset(-2, -2);
+      glUniform1i(m.wBase, shadowBase);
+      glBindVertexArray(m.shadow.vao);
+      glDrawElementsInstanced(GL_TRIANGLES, m.shadow.indexCount, GL_UNSIGNED_INT, nullptr, GLsizei(shadowed.size()));
+      ++stats.drawCalls;
+      stats.triangles += int64_t(m.shadow.indexCount / 3) * int64_t(shadowed.size());
+      glDisable(GL_POLYGON_OFFSET_FILL);
+      glDepthMask(GL_TRUE);
+    }
+    glBindVertexArray(0);
+  }
+
+  // The HUD over everything.
+  const std::vector<UiDrawItem> items = BuildUiDrawList(scene);
+  stats.triangles += m.hud.Draw(items, pixels, m.overlay, stats.drawCalls);
+  m.overlay.clear();
+  return stats;
+}
+
+}  // namespace hf
