@@ -143,12 +143,15 @@ void main() {
     rgb += shine * 0.35;
     rgb *= c.rgb;
   } else if (mode == 7) {
-    vec3 top = vec3(0.10, 0.16, 0.34), bottom = vec3(0.30, 0.12, 0.22);
-    rgb = mix(bottom, top, vUv.y) * c.rgb;
+    vec3 top = vec3(0.16, 0.26, 0.52), bottom = vec3(0.62, 0.30, 0.26);
+    rgb = mix(bottom, top, smoothstep(0.0, 1.0, vUv.y));
+    rgb *= max(c.rgb, vec3(0.6));
     float v = length((vUv - 0.5) * vec2(1.6, 1.2));
     rgb *= 1.0 - 0.45 * v * v;
     float mountains = vUv.y - (0.22 + 0.06 * sin(vUv.x * 11.0) + 0.04 * sin(vUv.x * 27.0 + 1.3));
-    rgb = mix(vec3(0.05, 0.05, 0.09), rgb, smoothstep(0.0, 0.004, mountains));
+    rgb = mix(vec3(0.07, 0.07, 0.12), rgb, smoothstep(0.0, 0.004, mountains));
+    float near = vUv.y - (0.1 + 0.03 * sin(vUv.x * 7.0 + 2.0) + 0.02 * sin(vUv.x * 19.0));
+    rgb = mix(vec3(0.03, 0.04, 0.06), rgb, smoothstep(0.0, 0.004, near));
   } else if (mode == 8 || mode == 9) {
     vec2 q = p / m;
     float bg = length(q) - 0.48;
@@ -352,7 +355,9 @@ int64_t HudRenderer::Draw(const std::vector<UiDrawItem>& items, glm::ivec2 pixel
         for (Vec2& p : k) p = centre + (p - centre) * 0.94f;
       }
     }
-    AddQuad(k, c, ShapeOf(item.sprite));
+    // A button without a picture still reads as one: a rounded plate.
+    const bool button = item.object && item.object->GetComponent<UiButton>();
+    AddQuad(k, c, item.sprite.empty() && button ? kRounded : ShapeOf(item.sprite));
   }
   AddOverlay(overlay, pixels);
   if (mVertices.empty()) return 0;

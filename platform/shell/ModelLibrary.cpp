@@ -272,6 +272,11 @@ MeshData ModelLibrary::Build(const ModelDesc& d) {
     b.Quad({0.45f, 0, 0}, {0.3f, 0, 0}, {0.32f, 0.07f, 0}, {0.47f, 0.07f, 0}, Colour{0.95f, 0.95f, 0.9f, 1}, true);
     b.Quad({0.45f, 0, 0}, {0.3f, 0, 0}, {0.32f, 0, 0.07f}, {0.47f, 0, 0.07f}, Colour{0.95f, 0.95f, 0.9f, 1}, true);
     mesh = b.Take();
+  } else if (d.kind == "marker") {
+    // A plain post in the body colour: places content or tools want seen.
+    MeshBuilder b;
+    b.Box({0, 0.9f, 0}, {0.5f, 1.8f, 0.5f}, d.body);
+    mesh = b.Take();
   } else {
     static bool warned = false;
     if (!warned) {

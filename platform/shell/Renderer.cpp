@@ -184,9 +184,9 @@ void AddTerrain(MeshBuilder& b, const StaticGeometry& g, const glm::mat4& world)
       const float n = Hash(float(c), float(r));
       const float t = (avg - lo) / span;
       Colour col = t < 0.5f ? Mix(lush, grass, t * 2) : Mix(grass, dry, (t - 0.5f) * 2);
-      if (n > 0.93f) col = Mix(col, dirt, 0.5f);
+      if (n > 0.97f) col = Mix(col, dirt, 0.3f);
       col = Mix(col, rock, std::clamp((slope - 0.55f) * 2.0f, 0.0f, 1.0f));
-      col = Shade(col, 0.94f + 0.12f * n);
+      col = Shade(col, 0.97f + 0.06f * n);
       // Two triangles, the split alternating so the low-poly facets do not line up.
       if ((c + r) % 2 == 0) {
         b.Triangle(p00, p01, p11, col);

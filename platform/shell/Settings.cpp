@@ -49,7 +49,9 @@ Settings Settings::Load(const std::filesystem::path& path, std::string* problem)
   std::string why = bytes ? Parse(bytes.value(), s) : bytes.error();
   if (why.empty()) return s;
   // Keep the damaged file under a new name beside it, then play with the defaults.
-  const std::filesystem::path aside = path.string() + ".damaged-" + std::to_string(std::time(nullptr));
+  const std::string stem = path.string() + ".damaged-" + std::to_string(std::time(nullptr));
+  std::filesystem::path aside = stem;
+  for (int n = 2; std::filesystem::exists(aside, ec); ++n) aside = stem + "-" + std::to_string(n);
   std::filesystem::rename(path, aside, ec);
   const std::string line = "settings: " + path.string() + ": " + why + "; using the defaults" +
                            (ec ? " (the file is left where it is)" : ", the file is kept as " + aside.string());

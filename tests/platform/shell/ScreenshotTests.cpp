@@ -1,0 +1,73 @@
+// hornfall --screenshot: the game's own scenes, reached through its buttons, written as pictures that
+// are neither blank nor alike.
+#include <gtest/gtest.h>
+#include <stb/stb_image.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "OwnDisplay.h"
+
+namespace hf {
+namespace {
+
+::testing::Environment* const kDisplay = ::testing::AddGlobalTestEnvironment(new test::OwnDisplay);
+
+struct Picture {
+  int w = 0, h = 0;
+  std::vector<uint8_t> rgb;
+};
+
+Picture Shoot(const std::string& scene, int frames) {
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                    ("hornfall-shots-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const std::filesystem::path file = dir / (scene + ".png");
+  const std::string command = std::string(HORNFALL_BINARY) + " --data-dir " + (dir / "data").string() +
+                              " --screenshot " + file.string() + " --scene " + scene + " --war-level 5 --frames " +
+                              std::to_string(frames) + " > " + (dir / (scene + ".log")).string() + " 2>&1";
+  const int code = std::system(command.c_str());
+  EXPECT_EQ(code, 0) << command;
+  Picture p;
+  int channels = 0;
+  unsigned char* data = stbi_load(file.string().c_str(), &p.w, &p.h, &channels, 3);
+  EXPECT_NE(data, nullptr) << "no picture at " << file;
+  if (data) {
+    p.rgb.assign(data, data + size_t(p.w) * size_t(p.h) * 3);
+    stbi_image_free(data);
+  }
+  return p;
+}
+
+size_t DistinctColours(const Picture& p) {
+  std::set<uint32_t> colours;
+  for (size_t i = 0; i + 2 < p.rgb.size(); i += 3)
+    colours.insert(uint32_t(p.rgb[i]) << 16 | uint32_t(p.rgb[i + 1]) << 8 | p.rgb[i + 2]);
+  return colours.size();
+}
+
+double DifferentPixels(const Picture& a, const Picture& b) {
+  if (a.rgb.size() != b.rgb.size() || a.rgb.empty()) return 0;
+  size_t differ = 0;
+  for (size_t i = 0; i + 2 < a.rgb.size(); i += 3)
+    if (std::abs(int(a.rgb[i]) - int(b.rgb[i])) + std::abs(int(a.rgb[i + 1]) - int(b.rgb[i + 1])) +
+            std::abs(int(a.rgb[i + 2]) - int(b.rgb[i + 2])) > 30)
+      ++differ;
+  return double(differ) / double(a.rgb.size() / 3);
+}
+
+TEST(Screenshots, MenuAndWarArePicturesFullOfColourAndUnlikeEachOther) {
+  const Picture menu = Shoot("menu", 3);
+  const Picture war = Shoot("war", 30);
+  ASSERT_EQ(menu.w, 1280);
+  ASSERT_EQ(menu.h, 720);
+  ASSERT_EQ(war.w, 1280);
+  EXPECT_GT(DistinctColours(menu), 300u);
+  EXPECT_GT(DistinctColours(war), 2000u) << "a war is ground, sky, armies and the HUD";
+  EXPECT_GT(DifferentPixels(menu, war), 0.5);
+}
+
+}  // namespace
+}  // namespace hf
