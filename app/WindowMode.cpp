@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "app/AdsOption.h"
 #include "game/director/CanvasUI.h"
 #include "game/director/GameSceneBuilder.h"
 #include "platform/audio/AudioMixer.h"
@@ -76,7 +77,9 @@ Result<std::unique_ptr<Game>> BuildGame(uint64_t seed, bool loadSaves) {
   o.hudLayout = ContentPath("ui/hud.json");
   o.battlefieldFile = ContentPath("scenes/battlefield.json");
   o.templatesFile = ContentPath("templates/units.json");
+  o.propsFile = ContentPath("templates/props.json");
   o.loadSaves = loadSaves;
+  o.services = app::GameServicesForProcess();
   auto built = BuildGameScene(game->scene, o);
   if (!built) return Error{built.error()};
   game->built = built.value();

@@ -8,6 +8,7 @@
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioMixer.h"
 #include "platform/core/Log.h"
+#include "platform/shell/LeakChecks.h"
 
 namespace hf {
 
@@ -37,6 +38,7 @@ bool AudioDevice::Open() {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return false;
   }
+  KeepLoadedLibrariesForLeakReports();
   mChannels = std::max<int>(1, got.channels);
   SDL_PauseAudioDevice(mDevice, 0);
   return true;

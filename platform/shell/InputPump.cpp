@@ -9,6 +9,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
 #include "platform/input/Input.h"
+#include "platform/shell/LeakChecks.h"
 #include "platform/shell/Window.h"
 #include "platform/ui/UiDrawList.h"
 
@@ -28,6 +29,7 @@ Input* InputOf(Scene& scene) {
 InputPump::InputPump(Window* window, InputPumpOptions options) : mWindow(window), mOptions(std::move(options)) {
   if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
     Log::Warning("input: game controllers are not available (", SDL_GetError(), ")");
+  KeepLoadedLibrariesForLeakReports();
 }
 
 InputPump::~InputPump() {

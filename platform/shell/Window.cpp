@@ -3,6 +3,8 @@
 #include <SDL2/SDL.h>
 #include <epoxy/gl.h>
 
+#include "platform/shell/LeakChecks.h"
+
 namespace hf {
 
 Result<std::unique_ptr<Window>> Window::Open(const WindowOptions& o) {
@@ -34,6 +36,7 @@ Result<std::unique_ptr<Window>> Window::Open(const WindowOptions& o) {
   // Adaptive vsync when offered, else plain vsync; without either the frame clock still paces the game.
   if (o.vsync && SDL_GL_SetSwapInterval(-1) != 0) SDL_GL_SetSwapInterval(1);
   if (!o.vsync) SDL_GL_SetSwapInterval(0);
+  KeepLoadedLibrariesForLeakReports();
   return w;
 }
 
