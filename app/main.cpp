@@ -64,6 +64,12 @@ int RunBenchWar(const hf::WarBenchOptions& options) {
   std::printf("frame_ms_median: %.3f\n", r.frameMsMedian);
   std::printf("frame_ms_p99: %.3f\n", r.frameMsP99);
   std::printf("search_ms_median: %.3f\n", r.searchMsMedian);
+  std::printf("nav_ms_median: %.3f\n", r.navMsMedian);
+  std::printf("physics_ms_median: %.3f\n", r.physicsMsMedian);
+  std::printf("units_ms_median: %.3f\n", r.unitsMsMedian);
+  std::printf("scene_ms_median: %.3f\n", r.sceneMsMedian);
+  std::printf("destroy_ms_median: %.3f\n", r.destroyMsMedian);
+  std::printf("setup_ms: %.1f\n", r.spawnSeconds * 1000.0);
   std::printf("peak_rss_mb: %.1f\n", hf::PeakRssMb());
   if (options.search == hf::EOpponentSearch::Checked) {
     std::printf("search_mismatches: %llu\n", static_cast<unsigned long long>(r.searchMismatches));

@@ -10,6 +10,8 @@
 #include "game/director/GameSceneBuilder.h"
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
+#include "platform/nav/NavWorld.h"
+#include "platform/physics/PhysicsWorld.h"
 #include "platform/ui/EventSystem.h"
 
 namespace hf {
@@ -83,26 +85,41 @@ Result<WarBenchResult> RunWarBench(const WarBenchOptions& options) {
     frame();
     Log::SetLevel(level);
   }
+  const auto spawnStart = Clock::now();
   d.OnClickWar();
   d.searchMode = options.search;
-  for (int i = 0; i < kMaxIntroFrames && d.gameStatus != EGameStatus::PLAYING; ++i) frame();
+  frame();  // the armies' start steps
+  const auto warStart = Clock::now();
+  for (int i = 1; i < kMaxIntroFrames && d.gameStatus != EGameStatus::PLAYING; ++i) frame();
   if (d.gameStatus != EGameStatus::PLAYING) return Error{"the war's intro did not end"};
 
   WarBenchResult result;
   result.fromContent = fromContent;
   result.setupSeconds = std::chrono::duration<double>(Clock::now() - setupStart).count();
+  result.spawnSeconds = std::chrono::duration<double>(warStart - spawnStart).count();
   result.units = d.combatUnits.size();
-  std::vector<double> frameMs, searchMs;
-  frameMs.reserve(options.frames);
-  searchMs.reserve(options.frames);
+  std::vector<double> frameMs, searchMs, navMs, physicsMs, unitsMs, sceneMs, destroyMs;
+  for (auto* v : {&frameMs, &searchMs, &navMs, &physicsMs, &unitsMs, &sceneMs, &destroyMs}) v->reserve(options.frames);
   d.SetSearchTiming(true);
+  scene.SetStepTiming(true);
   d.warIndex().ResetStats();
   for (uint64_t f = 0; f < options.frames; ++f) {
     d.ResetSearchSeconds();
+    scene.ResetStepTimes();
     const auto start = Clock::now();
     frame();
-    frameMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    const Scene::StepTimes& steps = scene.stepTimes();
+    const double nav = scene.ServiceSeconds<NavWorld>() * 1000.0;
+    const double physics = scene.ServiceSeconds<PhysicsWorld>() * 1000.0;
+    const double units = (steps.frameSteps + steps.fixedSteps) * 1000.0;
+    frameMs.push_back(ms);
     searchMs.push_back(d.searchSeconds() * 1000.0);
+    navMs.push_back(nav);
+    physicsMs.push_back(physics);
+    unitsMs.push_back(units);
+    sceneMs.push_back(std::max(0.0, ms - nav - physics - units));
+    destroyMs.push_back(steps.destructions * 1000.0);
     ++result.framesRun;
     if (options.stopWhenDecided && d.gameStatus != EGameStatus::PLAYING) break;
   }
@@ -114,6 +131,11 @@ Result<WarBenchResult> RunWarBench(const WarBenchOptions& options) {
   result.frameMsMedian = Percentile(frameMs, 0.5);
   result.frameMsP99 = Percentile(frameMs, 0.99);
   result.searchMsMedian = Percentile(searchMs, 0.5);
+  result.navMsMedian = Percentile(navMs, 0.5);
+  result.physicsMsMedian = Percentile(physicsMs, 0.5);
+  result.unitsMsMedian = Percentile(unitsMs, 0.5);
+  result.sceneMsMedian = Percentile(sceneMs, 0.5);
+  result.destroyMsMedian = Percentile(destroyMs, 0.5);
   return result;
 }
 

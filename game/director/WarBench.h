@@ -30,7 +30,14 @@ struct WarBenchResult {
   double frameMsMedian = 0;     ///< whole frame: units, navigation, physics [ms]
   double frameMsP99 = 0;
   double searchMsMedian = 0;    ///< time spent in opponent searches per frame [ms]
-  double setupSeconds = 0;      ///< building the scene and the armies [s]
+  // Medians per frame of each system's share [ms]:
+  double navMsMedian = 0;       ///< the navigation crowd's frame step
+  double physicsMsMedian = 0;   ///< the physics world's fixed steps (bodies, pairs, trigger contacts)
+  double unitsMsMedian = 0;     ///< components' frame and fixed steps: unit behaviours, moves, searches, animation
+  double sceneMsMedian = 0;     ///< the rest: input, start steps, other services, timed callbacks, destructions
+  double destroyMsMedian = 0;   ///< of which destructions at the frame's end
+  double setupSeconds = 0;      ///< building the scene and the armies, and the war's intro [s]
+  double spawnSeconds = 0;      ///< the War button's set-up of both armies and their first frame [s]
   bool fromContent = false;     ///< the battlefield came from the content files
   double examinedPerSearch = 0; ///< units the index looked at per search (indexed search)
   uint64_t searchMismatches = 0;///< answers where the index and the scan differed (checked search)

@@ -1,7 +1,10 @@
 // Component base: behaviour attached to a scene object, stepped by the scene.
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <type_traits>
+#include <typeinfo>
 #include <unordered_map>
 
 #include "platform/core/ObjectId.h"
@@ -51,9 +54,18 @@ class Component {
   bool enabled = true;  ///< a disabled component is not stepped
   bool started() const { return mStarted; }
 
+  /// Steps a class overrides; the scene calls only those.
+  enum EStep : uint8_t { kStepUpdate = 1, kStepFixedUpdate = 2, kStepAll = 3 };
+
+ protected:
+  uint8_t mSteps = kStepAll;                 ///< steps declared by ComponentT, valid for mStepsOf
+  const std::type_info* mStepsOf = nullptr;  ///< the class they were declared for
+
  private:
   friend class Scene;
   friend class GameObject;
+  /// The steps the scene must call: a class below the one that declared them may override more.
+  uint8_t StepsToCall() const { return mStepsOf && typeid(*this) == *mStepsOf ? mSteps : uint8_t(kStepAll); }
   GameObject* mOwner = nullptr;
   bool mStarted = false;
   bool mAwoken = false;
@@ -61,11 +73,23 @@ class Component {
 };
 
 /// Base that supplies Clone() through the derived class's copy constructor.
+/// Base that supplies Clone() through the derived class's copy constructor, and tells the scene which
+/// steps the derived class overrides so it never calls the empty ones.
 template <class Derived>
 class ComponentT : public Component {
  public:
+  ComponentT() { DeclareSteps(); }
+  ComponentT(const ComponentT& other) : Component(other) { DeclareSteps(); }
   std::unique_ptr<Component> Clone() const override {
     return std::make_unique<Derived>(static_cast<const Derived&>(*this));
+  }
+
+ private:
+  void DeclareSteps() {
+    constexpr bool update = !std::is_same_v<decltype(&Derived::Update), void (Component::*)(float)>;
+    constexpr bool fixed = !std::is_same_v<decltype(&Derived::FixedUpdate), void (Component::*)(float)>;
+    mSteps = uint8_t((update ? kStepUpdate : 0) | (fixed ? kStepFixedUpdate : 0));
+    mStepsOf = &typeid(Derived);
   }
 };
 

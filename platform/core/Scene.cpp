@@ -1,6 +1,7 @@
 #include "platform/core/Scene.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "platform/core/Log.h"
 
@@ -9,6 +10,24 @@ namespace hf {
 namespace {
 constexpr int kMaxFixedStepsPerFrame = 8;  ///< beyond this the simulation slows rather than spirals
 constexpr double kTimeEpsilon = 1e-6;      ///< slack for due times summed from float frame times
+
+/// Adds the time from its creation to `total` when it goes, if timing is on.
+class StepTimer {
+ public:
+  StepTimer(bool on, double& total) : mOn(on), mTotal(total) {
+    if (on) mStart = std::chrono::steady_clock::now();
+  }
+  ~StepTimer() {
+    if (mOn) mTotal += std::chrono::duration<double>(std::chrono::steady_clock::now() - mStart).count();
+  }
+  StepTimer(const StepTimer&) = delete;
+  StepTimer& operator=(const StepTimer&) = delete;
+
+ private:
+  bool mOn;
+  double& mTotal;
+  std::chrono::steady_clock::time_point mStart{};
+};
 }  // namespace
 
 Scene::Scene(uint64_t seed) : mRandom(seed) {}
@@ -32,7 +51,9 @@ GameObject& Scene::NewObject(std::string name, GameObject* parent, bool isTempla
   } else {
     index = uint32_t(mSlots.size());
     mSlots.emplace_back();
+    mSlotSteps.push_back(0);
   }
+  mSlotSteps[index] = 0;
   Slot& slot = mSlots[index];
   slot.object.reset(new GameObject(this, ObjectId{index, slot.generation}, std::move(name)));
   GameObject& obj = *slot.object;
@@ -65,6 +86,7 @@ GameObject& Scene::CloneTree(const GameObject& src, GameObject* parent, CloneMap
     auto copy = c->Clone();
     copy->mOwner = &dst;
     dst.mComponents.push_back(std::move(copy));
+    NoteSteps(dst, uint32_t(dst.mComponents.size() - 1));
   }
   for (const GameObject* child : src.transform.children()) CloneTree(*child, &dst, map);
   return dst;
@@ -101,7 +123,15 @@ void Scene::Activate(Component& c) {
   }
 }
 
+void Scene::NoteSteps(GameObject& obj, uint32_t index) {
+  const uint8_t steps = obj.mComponents[index]->StepsToCall();
+  if (steps & Component::kStepUpdate) obj.mUpdaters.push_back(index);
+  if (steps & Component::kStepFixedUpdate) obj.mFixedUpdaters.push_back(index);
+  mSlotSteps[obj.mId.index] |= steps;
+}
+
 void Scene::OnComponentAttached(GameObject& obj, Component& c) {
+  NoteSteps(obj, uint32_t(obj.mComponents.size() - 1));
   if (obj.mActiveInHierarchy) Activate(c);
 }
 
@@ -201,6 +231,7 @@ void Scene::DestroyNow(GameObject& root) {
     if (!Get(id)) continue;
     Slot& slot = mSlots[id.index];
     graveyard.push_back(std::move(slot.object));
+    mSlotSteps[id.index] = 0;
     ++slot.generation;
     mFree.push_back(id.index);
     --mLiveCount;
@@ -238,62 +269,54 @@ void Scene::SortServices() {
                    [](const ServiceEntry& a, const ServiceEntry& b) { return a.service->order() < b.service->order(); });
 }
 
-void Scene::Tick(float dt) {
-  dt = std::max(0.0f, dt);
-  mInStep = true;
-  mDeltaTime = dt;
-  mTime += dt;
-  ++mFrame;
+void Scene::ResetStepTimes() {
+  mStepTimes = StepTimes{};
+  for (auto& s : mServices) s.seconds = 0;
+}
 
-  RunStarts();
-
+void Scene::RunFrameSteps(float dt) {
+  // Only objects with a component that has a frame step, in slot order, and only those components.
   const size_t count = mSlots.size();
   for (size_t i = 0; i < count; ++i) {
+    if (!(mSlotSteps[i] & Component::kStepUpdate)) continue;
     GameObject* obj = mSlots[i].object.get();
     if (!obj || !obj->mActiveInHierarchy) continue;
-    for (size_t k = 0; k < obj->mComponents.size() && obj->mActiveInHierarchy; ++k) {
-      Component& c = *obj->mComponents[k];
+    for (size_t k = 0; k < obj->mUpdaters.size() && obj->mActiveInHierarchy; ++k) {
+      Component& c = *obj->mComponents[obj->mUpdaters[k]];
       if (c.enabled && c.mStarted) c.Update(dt);
     }
   }
+}
 
-  mFixedAccumulator += dt;
-  int steps = 0;
-  while (mFixedAccumulator + kTimeEpsilon >= mFixedDt) {
-    if (steps == kMaxFixedStepsPerFrame) {
-      mFixedAccumulator = 0;
-      break;
+void Scene::RunFixedSteps(float dt) {
+  const size_t count = mSlots.size();
+  for (size_t i = 0; i < count; ++i) {
+    if (!(mSlotSteps[i] & Component::kStepFixedUpdate)) continue;
+    GameObject* obj = mSlots[i].object.get();
+    if (!obj || !obj->mActiveInHierarchy) continue;
+    for (size_t k = 0; k < obj->mFixedUpdaters.size() && obj->mActiveInHierarchy; ++k) {
+      Component& c = *obj->mComponents[obj->mFixedUpdaters[k]];
+      if (c.enabled && c.mStarted) c.FixedUpdate(dt);
     }
-    mFixedAccumulator -= mFixedDt;
-    ++steps;
-    const size_t n = mSlots.size();
-    for (size_t i = 0; i < n; ++i) {
-      GameObject* obj = mSlots[i].object.get();
-      if (!obj || !obj->mActiveInHierarchy) continue;
-      for (size_t k = 0; k < obj->mComponents.size() && obj->mActiveInHierarchy; ++k) {
-        Component& c = *obj->mComponents[k];
-        if (c.enabled && c.mStarted) c.FixedUpdate(mFixedDt);
-      }
-    }
-    for (size_t s = 0; s < mServices.size(); ++s) mServices[s].service->FixedStep(*this, mFixedDt);
   }
+}
 
-  for (size_t s = 0; s < mServices.size(); ++s) mServices[s].service->FrameStep(*this, dt);
-
-  if (!mTimers.empty()) {
-    std::vector<Timer> due;
-    for (size_t i = 0; i < mTimers.size();) {
-      if (mTimers[i].due <= mTime + kTimeEpsilon) {
-        due.push_back(std::move(mTimers[i]));
-        mTimers.erase(mTimers.begin() + long(i));
-      } else {
-        ++i;
-      }
-    }
-    for (Timer& t : due)
-      if (!t.hasOwner || IsAlive(t.owner)) t.fn();
+void Scene::RunTimers() {
+  if (mTimers.empty()) return;
+  std::vector<Timer> due;
+  size_t keep = 0;
+  for (size_t i = 0; i < mTimers.size(); ++i) {
+    if (mTimers[i].due <= mTime + kTimeEpsilon)
+      due.push_back(std::move(mTimers[i]));
+    else if (keep++ != i)
+      mTimers[keep - 1] = std::move(mTimers[i]);
   }
+  mTimers.resize(keep);
+  for (Timer& t : due)
+    if (!t.hasOwner || IsAlive(t.owner)) t.fn();
+}
 
+void Scene::RunDestructions() {
   // Destructions that are due; hooks may ask for more, which are handled in this pass too.
   for (bool again = true; again;) {
     again = false;
@@ -314,6 +337,63 @@ void Scene::Tick(float dt) {
         again = true;
       }
     }
+  }
+}
+
+void Scene::Tick(float dt) {
+  dt = std::max(0.0f, dt);
+  mInStep = true;
+  mDeltaTime = dt;
+  mTime += dt;
+  ++mFrame;
+
+  {
+    StepTimer timer(mTiming, mStepTimes.startSteps);
+    RunStarts();
+  }
+  {
+    StepTimer timer(mTiming, mStepTimes.frameSteps);
+    RunFrameSteps(dt);
+  }
+
+  mFixedAccumulator += dt;
+  int steps = 0;
+  while (mFixedAccumulator + kTimeEpsilon >= mFixedDt) {
+    if (steps == kMaxFixedStepsPerFrame) {
+      mFixedAccumulator = 0;
+      break;
+    }
+    mFixedAccumulator -= mFixedDt;
+    ++steps;
+    {
+      StepTimer timer(mTiming, mStepTimes.fixedSteps);
+      RunFixedSteps(mFixedDt);
+    }
+    for (size_t s = 0; s < mServices.size(); ++s) {
+      double seconds = 0;
+      {
+        StepTimer timer(mTiming, seconds);
+        mServices[s].service->FixedStep(*this, mFixedDt);
+      }
+      if (s < mServices.size()) mServices[s].seconds += seconds;  // a step may have added a service
+    }
+  }
+
+  for (size_t s = 0; s < mServices.size(); ++s) {
+    double seconds = 0;
+    {
+      StepTimer timer(mTiming, seconds);
+      mServices[s].service->FrameStep(*this, dt);
+    }
+    if (s < mServices.size()) mServices[s].seconds += seconds;
+  }
+  {
+    StepTimer timer(mTiming, mStepTimes.timers);
+    RunTimers();
+  }
+  {
+    StepTimer timer(mTiming, mStepTimes.destructions);
+    RunDestructions();
   }
   mInStep = false;
 }

@@ -50,6 +50,26 @@ class Scene {
 
   /// Runs one frame of `dt` seconds.
   void Tick(float dt);
+
+  /// Where a frame's time went, summed over the frames since ResetStepTimes (when timing is on) [s].
+  struct StepTimes {
+    double startSteps = 0;    ///< components' start steps
+    double frameSteps = 0;    ///< components' frame steps
+    double fixedSteps = 0;    ///< components' fixed steps
+    double timers = 0;        ///< timed callbacks
+    double destructions = 0;  ///< destructions at the frames' end
+  };
+  /// Times the frame's parts and each service's steps from now on (off by default: it costs clock reads).
+  void SetStepTiming(bool on) { mTiming = on; }
+  void ResetStepTimes();
+  const StepTimes& stepTimes() const { return mStepTimes; }
+  /// Seconds service T spent in its fixed and frame steps since ResetStepTimes, with timing on.
+  template <class T>
+  double ServiceSeconds() const {
+    for (const auto& s : mServices)
+      if (s.type == std::type_index(typeid(T))) return s.seconds;
+    return 0;
+  }
   /// Runs `fn` at the end of the frame `delaySeconds` from now, unless `owner` is gone by then.
   void Invoke(float delaySeconds, std::function<void()> fn, ObjectId owner = {});
 
@@ -93,6 +113,7 @@ class Scene {
   struct ServiceEntry {
     std::type_index type;
     std::unique_ptr<SceneService> service;
+    double seconds = 0;  ///< time in its steps, with timing on
   };
 
   GameObject& NewObject(std::string name, GameObject* parent, bool isTemplate);
@@ -103,8 +124,14 @@ class Scene {
   void DestroyNow(GameObject& obj);
   void RunStarts();
   void SortServices();
+  void NoteSteps(GameObject& obj, uint32_t index);
+  void RunFrameSteps(float dt);
+  void RunFixedSteps(float dt);
+  void RunTimers();
+  void RunDestructions();
 
   std::vector<Slot> mSlots;
+  std::vector<uint8_t> mSlotSteps;  ///< per slot: the steps some component of its object overrides
   std::vector<uint32_t> mFree;
   std::vector<Component*> mStartQueue;
   std::vector<Timer> mTimers;
@@ -118,6 +145,8 @@ class Scene {
   uint64_t mFrame = 0;
   bool mInStep = false;
   bool mTearingDown = false;
+  bool mTiming = false;
+  StepTimes mStepTimes;
   Random mRandom;
 };
 

@@ -186,3 +186,61 @@ TEST(Scene, InvokeRunsOnceItsOwnerStillExists) {
   EXPECT_EQ(fired, 1);
   EXPECT_EQ(orphan, 0);
 }
+
+namespace {
+
+/// Counts nothing itself: only its subclass below has a frame step.
+struct Quiet : ComponentT<Quiet> {
+  int* fixedCalls = nullptr;
+};
+
+/// Overrides the steps of a class that has none, behind the class that declared them.
+struct LoudQuiet : Quiet {
+  std::vector<std::string>* journal = nullptr;
+  void Update(float) override { journal->push_back("loud"); }
+  void FixedUpdate(float) override { ++*fixedCalls; }
+};
+
+/// Journals every frame step under its label.
+struct Stepper : ComponentT<Stepper> {
+  std::vector<std::string>* journal = nullptr;
+  std::string label;
+  void Update(float) override { journal->push_back(label); }
+};
+
+}  // namespace
+
+TEST(Scene, FrameStepsReachEveryOverrideInObjectAndComponentOrder) {
+  std::vector<std::string> journal;
+  int fixedCalls = 0;
+  Scene scene;
+  GameObject& a = scene.CreateObject("a");
+  a.AddComponent<Quiet>();
+  Stepper& a1 = a.AddComponent<Stepper>();
+  a1.journal = &journal;
+  a1.label = "a1";
+  a.AddComponent<Quiet>();
+  Stepper& a2 = a.AddComponent<Stepper>();
+  a2.journal = &journal;
+  a2.label = "a2";
+  GameObject& gone = scene.CreateObject("gone");
+  Stepper& g = gone.AddComponent<Stepper>();
+  g.journal = &journal;
+  g.label = "gone";
+  GameObject& b = scene.CreateObject("b");
+  LoudQuiet& loud = b.AddComponent<LoudQuiet>();
+  loud.journal = &journal;
+  loud.fixedCalls = &fixedCalls;
+  scene.Tick(0.02f);
+  EXPECT_EQ(journal, (std::vector<std::string>{"a1", "a2", "gone", "loud"}));
+  EXPECT_EQ(fixedCalls, 1);
+
+  // A freed slot taken by an object without steps steps nothing; a copy steps like its original.
+  scene.DestroyImmediate(gone);
+  scene.CreateObject("still").AddComponent<Quiet>();
+  GameObject& copy = scene.Instantiate(a);
+  static_cast<Stepper*>(copy.components()[3].get())->label = "copy2";
+  journal.clear();
+  scene.Tick(0.02f);
+  EXPECT_EQ(journal, (std::vector<std::string>{"a1", "a2", "loud", "a1", "copy2"}));
+}
