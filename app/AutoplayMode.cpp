@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "app/AdsOption.h"
 #include "platform/core/AppPaths.h"
 #include "platform/core/Log.h"
 #include "platform/core/QuitRequest.h"
@@ -56,6 +57,7 @@ int RunAutoplayMode(double minutes, uint64_t seed) {
   AutoplayOptions options;
   options.minutes = minutes;
   options.seed = seed;
+  options.services = app::GameServicesForProcess();
   options.progress = [](const std::string& line) {
     std::printf("%s\n", line.c_str());
     std::fflush(stdout);
@@ -77,6 +79,8 @@ int RunAutoplayMode(double minutes, uint64_t seed) {
   std::printf("coins_picked: %d\n", r.stats.coinsPicked);
   std::printf("helmet: %s\n", r.stats.helmet ? "yes" : "no");
   std::printf("village_defeats: %d\n", r.stats.villageDefeats);
+  std::printf("interstitials_closed: %d\n", r.ads.interstitialsClosed);
+  std::printf("ad_videos_watched: %d\n", r.ads.videosWatched);
   std::printf("frames: %llu\n", static_cast<unsigned long long>(r.frames));
   std::printf("game_minutes: %.2f\n", r.gameMinutes);
   std::printf("frames_per_second: %.1f\n", r.framesPerSecond);

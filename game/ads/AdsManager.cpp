@@ -75,6 +75,7 @@ AdsManager::AdsManager(const AdsManager& other)
       networks(other.networks),
       ids(other.ids),
       clock(other.clock),
+      ownClock(other.ownClock),
       placementId(other.placementId),
       bannerTertiaryAd(other.bannerTertiaryAd),
       interstialTertiaryAd(other.interstialTertiaryAd),

@@ -50,6 +50,7 @@ class AdsManager : public ComponentT<AdsManager>,
   std::shared_ptr<AdNetworks> networks;  ///< the process's ad network clients
   AdIds ids = AdIds::FromBuild();        ///< the primary and secondary ids and the keyword
   const ILocalClock* clock = &SystemLocalClock::Instance();  ///< the local wall clock
+  std::shared_ptr<const ILocalClock> ownClock;               ///< keeps a clock made for this controller
 
   // ---- State ----
   /// Raised after a rewarded video paid, with the controller as sender.

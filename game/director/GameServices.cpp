@@ -34,6 +34,11 @@ Result<GameServices> AddGameServices(Scene& scene, CanvasUI& director, GameObjec
   adsObject.SetActive(false);
   auto& ads = adsObject.AddComponent<AdsManager>();
   ads.networks = out.adNetworks;
+  if (options.gapOnGameTime) {
+    auto clock = std::make_shared<SceneLocalClock>(scene);
+    ads.ownClock = clock;
+    ads.clock = clock.get();
+  }
   adsObject.SetActive(true);
   out.adsManager = ads;
 

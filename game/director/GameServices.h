@@ -24,6 +24,9 @@ struct GameServicesOptions {
   std::shared_ptr<AdNetworks> adNetworks;
   /// Networks made for the scene only: by default they cannot be reached, so no ad covers a test's screen.
   AdNetworkSettings adSettings{.policy = EAdPolicy::Off};
+  /// The interstitials' 45-second gap on the scene's time instead of the wall clock's: a headless run
+  /// played faster than real time meets the same gaps in every run.
+  bool gapOnGameTime = false;
 };
 
 struct GameServices {

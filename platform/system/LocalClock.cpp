@@ -2,6 +2,8 @@
 
 #include <ctime>
 
+#include "platform/core/Scene.h"
+
 namespace hf {
 
 LocalDateTime SystemLocalClock::Now() const {
@@ -11,6 +13,13 @@ LocalDateTime SystemLocalClock::Now() const {
   localtime_r(&t, &local);
   return LocalDateTime(std::chrono::duration<double>(now.time_since_epoch()) +
                        std::chrono::duration<double>(double(local.tm_gmtoff)));
+}
+
+SceneLocalClock::SceneLocalClock(const Scene& scene, LocalDateTime start)
+    : mScene(&scene), mStart(start), mSceneStart(double(scene.time())) {}
+
+LocalDateTime SceneLocalClock::Now() const {
+  return mStart + std::chrono::duration<double>(double(mScene->time()) - mSceneStart);
 }
 
 const SystemLocalClock& SystemLocalClock::Instance() {

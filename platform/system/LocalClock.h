@@ -5,6 +5,8 @@
 
 namespace hf {
 
+class Scene;
+
 /// A local date and time: the wall clock shifted by the local time zone's offset.
 using LocalDateTime = std::chrono::time_point<std::chrono::system_clock, std::chrono::duration<double>>;
 
@@ -23,6 +25,19 @@ class SystemLocalClock : public ILocalClock {
   LocalDateTime Now() const override;
   /// The process-wide instance.
   static const SystemLocalClock& Instance();
+};
+
+/// The local date and time when it was made, moved on by the scene's time since then. Gaps measured on it
+/// follow the game's clock, so a headless run played faster than real time replays the same.
+class SceneLocalClock : public ILocalClock {
+ public:
+  explicit SceneLocalClock(const Scene& scene, LocalDateTime start = SystemLocalClock::Instance().Now());
+  LocalDateTime Now() const override;
+
+ private:
+  const Scene* mScene;
+  LocalDateTime mStart;
+  double mSceneStart;
 };
 
 /// A clock that stands still until told otherwise.

@@ -67,6 +67,7 @@ AutoplayBot::AutoplayBot(Scene& scene, CanvasUI& director, GameObject& canvas)
     : mScene(&scene), mDirector(&director), mHud(scene, canvas) {
   mLastGold = director.gameData.gold;
   mHadHelmet = director.gameData.isHelmet2;
+  if (GameObject* adCanvas = scene.Find("adCanvas")) mAds.emplace(scene, *adCanvas);
 }
 
 // ---- Watching ------------------------------------------------------------------------------------------
@@ -559,6 +560,10 @@ void AutoplayBot::War(CombatUnit& warrior) {
 
 void AutoplayBot::BeforeFrame() {
   mHud.BeforeFrame();
+  if (mAds && mAds->BeforeFrame()) {  // an ad covers the game
+    ReleaseAll();
+    return;
+  }
   if (HandlePanels()) return;
   CombatUnit* me = mDirector->player.get();
   if (!Alive(me)) {

@@ -18,6 +18,7 @@
 
 #include "platform/core/Math.h"
 #include "platform/core/Ref.h"
+#include "tools/autoplay/AdWatcher.h"
 #include "tools/autoplay/HudDriver.h"
 
 namespace hf {
@@ -53,6 +54,8 @@ class AutoplayBot {
   void ReleaseAll();
 
   const AutoplayStats& stats() const { return mStats; }
+  /// What the bot saw of the ads (nothing when the scene shows none).
+  AdWatchStats adStats() const { return mAds ? mAds->stats() : AdWatchStats{}; }
   /// Living followers of the village leader.
   int Followers() const;
 
@@ -87,6 +90,7 @@ class AutoplayBot {
   Scene* mScene;
   CanvasUI* mDirector;
   HudDriver mHud;
+  std::optional<AdWatcher> mAds;  ///< closes ads and sits through rewarded videos
   AutoplayStats mStats;
   float mNextTap = 0;             ///< [s of game time] the next tap is due no earlier
   float mNextThink = 0;           ///< [s] the next goal choice

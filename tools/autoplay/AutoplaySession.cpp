@@ -27,6 +27,8 @@ Result<AutoplayResult> RunAutoplay(const AutoplayOptions& options) {
   sceneOptions.hudLayout = ContentPath("ui/hud.json");
   sceneOptions.battlefieldFile = ContentPath("scenes/battlefield.json");
   sceneOptions.templatesFile = ContentPath("templates/units.json");
+  sceneOptions.services = options.services;
+  sceneOptions.services.gapOnGameTime = true;  // the run goes faster than the wall clock
   Result<GameScene> built = BuildGameScene(scene, sceneOptions);
   if (!built) return Error{built.error()};
   CanvasUI& director = *built.value().director;
@@ -58,6 +60,7 @@ Result<AutoplayResult> RunAutoplay(const AutoplayOptions& options) {
   director.OnApplicationQuit();
 
   result.stats = bot.stats();
+  result.ads = bot.adStats();
   result.warLevel = director.gameData.warLevel;
   result.gold = director.gameData.gold;
   result.followers = bot.Followers();

@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "game/director/GameServices.h"
 #include "platform/core/Result.h"
 #include "tools/autoplay/AutoplayBot.h"
 
@@ -15,12 +16,15 @@ namespace hf {
 struct AutoplayOptions {
   double minutes = 5;   ///< game time to play [minutes]
   uint64_t seed = 1;    ///< the scene's random source
+  /// The ad networks the game shows (by default none that fill); their gaps run on game time.
+  GameServicesOptions services;
   /// One line per event that matters, time-stamped with the game time.
   std::function<void(const std::string&)> progress;
 };
 
 struct AutoplayResult {
   AutoplayStats stats;
+  AdWatchStats ads;
   int32_t warLevel = 0;
   int32_t gold = 0;
   int followers = 0;         ///< living followers of the village leader at the end

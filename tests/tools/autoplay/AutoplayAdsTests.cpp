@@ -1,0 +1,104 @@
+// The autoplay bot under each answer of the --ads option, two launches in one data folder as a player
+// starts the game twice: it plays through the ads (closing interstitials, sitting through rewarded
+// videos) and ads.dat holds the counts the interstitial pacing made.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "game/records/SaveFiles.h"
+#include "tools/autoplay/ProcessRun.h"
+
+namespace hf {
+namespace {
+
+namespace fs = std::filesystem;
+using test::ChildProcess;
+
+const std::string kGame = HORNFALL_EXE;
+/// Long enough for the start-up cover to close on a loaded interstitial (or its time-out) [minutes].
+constexpr const char* kMinutes = "0.4";
+
+fs::path FreshDir(const std::string& name) {
+  const fs::path d = fs::temp_directory_path() / ("hornfall-autoplay-ads-" + name + "-" + std::to_string(::getpid()));
+  fs::remove_all(d);
+  fs::create_directories(d);
+  return d;
+}
+
+struct Launch {
+  int exitCode = -1;
+  std::map<std::string, std::string> summary;
+  std::string output;
+};
+
+Launch Play(const fs::path& dir, const std::string& policy, const std::string& seed = "3") {
+  ChildProcess game(kGame, {"--headless", "--autoplay", "--minutes", kMinutes, "--ads", policy, "--seed", seed,
+                            "--data-dir", dir.string()});
+  Launch l;
+  if (!game.started()) return l;
+  const int status = game.Wait();
+  l.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  l.summary = game.Summary();
+  l.output = game.output();
+  return l;
+}
+
+/// The stored count of `key` in the run's ads.dat, -1 when the file or the key is missing.
+int StoredCount(const fs::path& dir, const std::string& key) {
+  AdsData data;
+  if (SaveFiles::LoadFile(dir / "ads.dat", data).outcome != SaveFiles::ELoadOutcome::Loaded) return -1;
+  const int32_t* v = data.dicAds.Find(key);
+  return v ? int(*v) : -1;
+}
+
+int Count(const Launch& l, const std::string& name) {
+  const auto it = l.summary.find(name);
+  return it == l.summary.end() ? -1 : std::stoi(it->second);
+}
+
+TEST(AutoplayAds, EveryAdAnswerPlaysThroughAndAdsDatHoldsThePacingsCounts) {
+  struct Case {
+    const char* policy;
+    int coverInterstitials;  ///< interstitials the second launch's cover brings (-1: up to the seed)
+  };
+  const Case cases[] = {{"fill", 1}, {"nofill", 0}, {"flaky", -1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.policy);
+    const fs::path dir = FreshDir(c.policy);
+    // First launch: "first" is counted to 1, no cover, no interstitial.
+    const Launch first = Play(dir, c.policy);
+    ASSERT_EQ(first.exitCode, 0) << first.output;
+    EXPECT_EQ(StoredCount(dir, "first"), 1);
+    EXPECT_EQ(Count(first, "interstitials_closed"), 0);
+    // Second launch: counted to 2, the cover shows, closes and asks for an interstitial: stored as 0.
+    const Launch second = Play(dir, c.policy);
+    ASSERT_EQ(second.exitCode, 0) << second.output;
+    EXPECT_EQ(StoredCount(dir, "first"), 0);
+    if (c.coverInterstitials >= 0) {
+      EXPECT_EQ(Count(second, "interstitials_closed"), c.coverInterstitials);
+    }
+    EXPECT_EQ(second.summary.count("frames"), 1u) << "the run played to its end";
+    fs::remove_all(dir);
+  }
+}
+
+TEST(AutoplayAds, FlakyAnswersFollowTheSeed) {
+  std::vector<Launch> runs;
+  for (const char* name : {"seed-a", "seed-b"}) {
+    const fs::path dir = FreshDir(name);
+    runs.push_back(Play(dir, "flaky", "11"));
+    runs.push_back(Play(dir, "flaky", "11"));
+    fs::remove_all(dir);
+  }
+  for (const Launch& l : runs) ASSERT_EQ(l.exitCode, 0) << l.output;
+  for (const char* line : {"interstitials_closed", "ad_videos_watched", "gold", "state_hash"}) {
+    EXPECT_EQ(runs[0].summary[line], runs[2].summary[line]) << line << ", first launch";
+    EXPECT_EQ(runs[1].summary[line], runs[3].summary[line]) << line << ", second launch";
+  }
+}
+
+}  // namespace
+}  // namespace hf
