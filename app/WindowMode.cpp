@@ -21,6 +21,7 @@
 #include "platform/shell/Screenshot.h"
 #include "platform/shell/Settings.h"
 #include "platform/shell/Window.h"
+#include "platform/system/DesktopSystem.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/UiDrawList.h"
 
@@ -83,6 +84,7 @@ Result<std::unique_ptr<Game>> BuildGame(uint64_t seed, bool loadSaves) {
   auto built = BuildGameScene(game->scene, o);
   if (!built) return Error{built.error()};
   game->built = built.value();
+  InstallDesktopSystem(game->scene);  // sharing to the clipboard, store links to the browser
   return game;
 }
 
