@@ -64,7 +64,7 @@ def bar(name, anchor, position, size, fill, value=100):
 
 def pad(name, anchor, position, size=280, knob=120):
     return {"name": name, "kind": "pad", "rect": rect(anchor, position, [size, size]), "sprite": "pad-ring",
-            "colour": [1, 1, 1, 0.30], "knob": {"size": [knob, knob], "sprite": "pad-knob", "colour": [1, 1, 1, 0.65]}}
+            "colour": [1, 1, 1, 0.30], "knob": {"name": "imgMove", "size": [knob, knob], "sprite": "pad-knob", "colour": [1, 1, 1, 0.65]}}
 
 
 def blocker(owner):

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 
+#include "game/director/CapsuleWarrior.h"
 #include "game/director/Gold.h"
 #include "game/director/PointMove.h"
 #include "game/units/GoldDrop.h"
@@ -23,14 +24,9 @@ namespace hf {
 namespace {
 
 constexpr float kEnemyCountSeconds = 2;      ///< the war counts its enemies this often [s]
-constexpr float kFirstPlaySeconds = 2;       ///< panels refuse to open this long after Play [s]
-constexpr float kVideoReturnSeconds = 120;   ///< the video button returns this long after a reward [s]
 constexpr float kLoadingCoverSeconds = 10;   ///< the loading cover closes after this at the latest [s]
 constexpr float kManaPerSecond = 0.5f;       ///< the player's mana regeneration [1/s]
 constexpr float kManaCap = 100;
-constexpr float kGoldIncomeSeconds = 5;      ///< village gold income period [s]
-constexpr float kUnitSaveSeconds = 120;      ///< village unit save period [s]
-constexpr float kRespawnSeconds = 300;       ///< roaming village groups come back this often [s]
 constexpr float kDefaultDpi = 96;
 
 }  // namespace
@@ -79,6 +75,7 @@ void CanvasUI::Start() {
   LoadAds();
   Load();
   if (Camera* cam = warCamera.get()) quaternionFirstWarCamera = cam->transform().rotation();
+  CollectMarkers();
   if (Camera* cam = crowdCamera.get()) cam->enabled = true;
   if (Camera* cam = warCamera.get()) cam->enabled = false;
   for (const Ref<GameObject>* p : {&pnlBuySoldier, &pnlGame, &pnlCrowd, &pnlWar, &pnlResult}) Show(*p, false);
@@ -102,9 +99,39 @@ void CanvasUI::WireButtons() {
   for (const Ref<UiButton>* b : {&btBack, &btBackL, &btBackCL}) wire(*b, &CanvasUI::OnClickBack);
   wire(btACL, &CanvasUI::OnClickACL);
   wire(btHornCR, &CanvasUI::OnClickHornCR);
+  wire(btBuySoldier, &CanvasUI::OnBuySoldier);
+  wire(btBuyArcher, &CanvasUI::OnBuyArcher);
+  wire(btCloseBuySoldier, &CanvasUI::OnCloseBuySoldier);
+  wire(btPlay, &CanvasUI::OnClickPlay);
   wire(btOk, &CanvasUI::OnClickOk);
   wire(btWar, &CanvasUI::OnClickWar);
   wire(btCloseWar, &CanvasUI::OnClickCloseWar);
+  wire(btVideoCrowd, &CanvasUI::OnClickVideoCrowd);
+  wire(btShare, &CanvasUI::OnClickShare);
+  wire(btRateUsPanel, &CanvasUI::OnClickRateUsPanel);
+  wire(btLaterRate, &CanvasUI::OnClickLater);
+  wire(btRateUs, &CanvasUI::OnClickRateUsOK);
+}
+
+void CanvasUI::CollectMarkers() {
+  const std::pair<const Ref<GameObject>*, std::vector<Ref<CapsuleWarrior>>*> groups[] = {
+      {&undeadCapsules, &undeadCapsuleColliders},
+      {&humanCapsules, &humanCapsuleColliders},
+      {&humanJungleCapsules, &humanJungleCapsuleColliders},
+      {&humanBackHouseCapsules, &humanBackHouseCapsuleColliders},
+      {&villageCapsules, &villageCapsuleColliders}};
+  for (const auto& [group, markers] : groups) {
+    markers->clear();
+    if (const GameObject* g = group->get())
+      for (CapsuleWarrior* m : g->GetComponentsInChildren<CapsuleWarrior>(true)) markers->emplace_back(*m);
+  }
+}
+
+void CanvasUI::CallHook(const std::function<void()>& hook, const char* what) {
+  if (hook)
+    hook();
+  else
+    Log::Info(what, ": no service is wired, so nothing happens");
 }
 
 void CanvasUI::Update(float dt) {
@@ -154,7 +181,7 @@ void CanvasUI::VillageFrame(float dt) {
   gameData.unitsTimerCrowd += dt;
   if (gameData.gameTimerCrowd > kRespawnSeconds) {
     gameData.gameTimerCrowd = 0;
-    if (createAgain) createAgain();
+    CreateAgain();
   }
   if (gameData.unitsTimerCrowd > kUnitSaveSeconds) {
     gameData.unitsTimerCrowd = 0;

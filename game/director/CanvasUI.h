@@ -40,6 +40,29 @@ struct CombatUnitData;
 inline constexpr const char* kPackageName = build::kPackageName;
 /// Navigation speed of units placed at village markers or rebuilt from the save [world units/s].
 inline constexpr float kWarriorSpeed = 4.5f;
+/// What a soldier (a village sword follower) costs [gold].
+inline constexpr int32_t kSoldierPrice = 100;
+/// What an archer costs [gold].
+inline constexpr int32_t kArcherPrice = 120;
+/// What a watched rewarded video pays [gold].
+inline constexpr int32_t kVideoReward = 60;
+/// Bought followers appear this far from the buy marker at most, in x and in z [world units].
+inline constexpr float kBuySpread = 4;
+/// The war and buy panels refuse to open this long after Play [s].
+inline constexpr float kFirstPlaySeconds = 2;
+/// The video button returns this long after a reward [s].
+inline constexpr float kVideoReturnSeconds = 120;
+/// Village gold income: one gold this often [s].
+inline constexpr float kGoldIncomeSeconds = 5;
+/// The village units are saved this often [s].
+inline constexpr float kUnitSaveSeconds = 120;
+/// Roaming village groups whose units were killed come back this often [s].
+inline constexpr float kRespawnSeconds = 300;
+/// Where the king sits, and his id.
+inline constexpr Vec3 kKingPosition{32.28f, 1.77f, 74.34f};
+inline constexpr const char* kKingId = "K1";
+/// A village leader restored from the save starts with this energy (and so this maximum).
+inline constexpr float kRestoredPlayerEnergy = 1000;
 
 class CanvasUI : public UnitDirector, public IPointerHandler {
  public:
@@ -89,30 +112,37 @@ class CanvasUI : public UnitDirector, public IPointerHandler {
   Ref<UiButton> btCallL, btAtkL, btSprL, btFlpL, btBackL;
   Ref<UiButton> btCallCL, btAtkCL, btSprCL, btFlpCL, btBackCL, btACL, btHornCR;
   Ref<UiButton> btOk, btWar, btCloseWar, btVideoCrowd;
+  Ref<UiButton> btPlay, btBuySoldier, btBuyArcher, btCloseBuySoldier;
+  Ref<UiButton> btShare, btRateUsPanel, btLaterRate, btRateUs;
   Ref<UiBar> energyBar, manaBar, energyBarCrowd, manaBarCrowd;
   Ref<PointMove> imgPlayerMove, imgPlayerRotate, imgPlayerRotateCrowd;
   Ref<GameObject> warT1FriendCapsules, warT1EnemyCapsules;  ///< war spawn point groups
   Ref<GameObject> village;                      ///< the village scenery and its units
   Ref<GameObject> terrainForWar;                ///< the battlefield
-  Ref<CapsuleWarrior> capsuleColliderCrowd;     ///< where a new village leader is made after a defeat
+  Ref<CapsuleWarrior> capsuleColliderCrowd;     ///< where the village leader is made
+  Ref<GameObject> warriorCapsule;               ///< where bought soldiers and archers appear
+  Ref<GameObject> capsuleColliderHelmet2;       ///< where the second helmet lies
+  /// The village marker groups: objects whose descendants carry CapsuleWarrior markers.
+  Ref<GameObject> undeadCapsules, humanCapsules, humanJungleCapsules, humanBackHouseCapsules, villageCapsules;
+  /// Their markers, inactive ones included, in hierarchy order (collected at start).
+  std::vector<Ref<CapsuleWarrior>> undeadCapsuleColliders, humanCapsuleColliders, humanJungleCapsuleColliders,
+      humanBackHouseCapsuleColliders, villageCapsuleColliders;
   std::vector<Ref<UiButton>> rightButtons, leftButtons;
 
-  // ---- Run-time hooks for the parts other systems provide ----
+  // ---- Run-time hooks for the parts other systems provide (an unset hook logs what it would do) ----
   std::function<void()> playHorn;               ///< the horn sound of a war start and of the horn button
-  std::function<void()> playGood;               ///< the reward sound of a coin or the helmet picked up
+  std::function<void()> playGood;               ///< the reward sound of a coin or the helmet
   std::function<void()> playFireMan;            ///< the recruit sound of a purchase
+  /// Shows a rewarded video; runs the reward step (on the main thread) when the player has earned it.
+  std::function<void(std::function<void()>)> showVideo;
+  /// The store links: share the game, open the rate-us panel, rate later, rate now.
+  std::function<void()> onClickShare, onClickRateUsPanel, onClickLater, onClickRateUsOK;
   /// Counts an interstitial occasion (key, maximum count) and shows an ad when it is due.
   std::function<void(const std::string&, int)> showIntersitial;
   /// Counts an occasion and returns the new count (the loading cover shows at the second start).
   std::function<int(const std::string&)> getIntersitialCountByKey;
   /// True while an interstitial is loaded.
   std::function<bool()> isIntersitialLoaded;
-  /// Shows a rewarded video; runs the reward step (on the main thread) when it pays.
-  std::function<void(std::function<void()>)> showVideo;
-  /// The store's share and rate-us operations behind btShare, btRateUsPanel, btLaterRate and btRateUs.
-  std::function<void()> onClickShare, onClickRateUsPanel, onClickLater, onClickRateUsOK;
-  /// Re-spawns the village's roaming groups whose units were killed.
-  std::function<void()> createAgain;
 
   // ---- Engine hooks ----
   void Start() override;
@@ -183,10 +213,33 @@ class CanvasUI : public UnitDirector, public IPointerHandler {
   static std::vector<SpawnPose> SpawnPoints(const GameObject* group);
 
 
-  // ---- Mode changes (war) ----
+  // ---- Mode changes, panels and purchases ----
+  /// Play on the main panel: the village comes up with its population and the game runs.
+  void OnClickPlay();
   void OnClickWar();
   void OnClickCloseWar();
   void OnClickOk();
+  void OnCloseBuySoldier();
+  void OnBuySoldier();
+  void OnBuyArcher();
+  /// Asks for a rewarded video; its reward step pays kVideoReward.
+  void OnClickVideoCrowd();
+  /// What a rewarded video pays, once the ad service says it was watched.
+  void VideoReward();
+  void OnClickShare();
+  void OnClickRateUsPanel();
+  void OnClickLater();
+  void OnClickRateUsOK();
+
+  // ---- Village population ----
+  /// Builds the village at Play: from the markers in a new game, else from the saved snapshots.
+  void CreateFirstForVillage();
+  /// An undead sword or archer at a roaming marker (other roles make nothing).
+  void CreateUndead(const CapsuleWarrior& capsuleCollider);
+  /// A human sword or archer at a roaming marker (other roles make nothing).
+  void CreateHuman(const CapsuleWarrior& capsuleCollider);
+  /// Makes the unit of every roaming marker whose unit is gone.
+  void CreateAgain();
 
   // ---- Player controls ----
   void OnPointerDown(const PointerEventData& e) override;
@@ -221,6 +274,15 @@ class CanvasUI : public UnitDirector, public IPointerHandler {
 
  private:
   void WireButtons();
+  void CollectMarkers();
+  void BuyFollower(int32_t price, const Ref<CombatUnit>& prefab, EWarriorType role);
+  void ShowGold();
+  /// The village leader, as Play or a defeat makes him at capsuleColliderCrowd.
+  CombatUnit* CreateVillagePlayer();
+  void CreateKing();
+  void CreateCommanders();
+  /// Runs `hook`, or logs that `what` has no service behind it.
+  static void CallHook(const std::function<void()>& hook, const char* what);
   void WarFrame(float dt);
   void VillageFrame(float dt);
   void ResultStep(const std::string& text, Colour colour, EGameStatus status);

@@ -157,7 +157,7 @@ void CanvasUI::OnClickACL() {
 void CanvasUI::OnClickHornCR() {
   CombatUnit* p = LivePlayer();
   if (!p) return;
-  if (playHorn) playHorn();
+  CallHook(playHorn, "the horn sound");
   p->Horn();
 }
 

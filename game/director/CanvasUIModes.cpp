@@ -58,7 +58,7 @@ void CanvasUI::OnClickWar() {
   isCrowdMode = false;
   gameStatus = EGameStatus::PAUSE;
   if (CameraAnimator* intro = cameraAnim1.get()) intro->gameObject().SetActive(true);
-  if (playHorn) playHorn();
+  CallHook(playHorn, "the horn sound");
   SaveCombatUnits();
 }
 
@@ -68,12 +68,7 @@ void CanvasUI::OnClickOk() {
     if (gameStatus != EGameStatus::CROWDLOST) return;
     playerCrowd = player;
     CombatUnit* fallen = playerCrowd.get();
-    CombatUnit* fresh = nullptr;
-    if (const CombatUnit* tpl = elfSpearmanPrefab.get(); tpl && capsuleColliderCrowd) {
-      const CapsuleWarrior& marker = *capsuleColliderCrowd;
-      fresh = CreatePrefabForCrowd(*tpl, EPlayerType::Friend, marker,
-                                   marker.isNotTransform ? Vec3(0) : marker.transform().position(), false);
-    }
+    CombatUnit* fresh = CreateVillagePlayer();  // its navigation stays on, unlike the one made at Play
     player = fresh;
     if (fresh) {
       if (gameData.isHelmet2) fresh->WearHelmet2();

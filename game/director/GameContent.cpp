@@ -1,6 +1,7 @@
 #include "game/director/GameContent.h"
 
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -213,6 +214,97 @@ Status LoadAudioContent(Scene& scene, CanvasUI& d, const std::filesystem::path& 
   return Status::Ok();
 }
 
+
+namespace {
+
+/// Sets the director's ten unit templates from a load.
+Status BindTemplates(CanvasUI& d, const LoadedContent& templates, const std::string& file) {
+  const std::pair<const char*, Ref<CombatUnit>*> units[] = {
+      {"elfSpearmanPrefab", &d.elfSpearmanPrefab},       {"elfInfantryPrefab", &d.elfInfantryPrefab},
+      {"elfArcherPrefab", &d.elfArcherPrefab},           {"elfMagePrefab", &d.elfMagePrefab},
+      {"undeadSpearmanPrefab", &d.undeadSpearmanPrefab}, {"undeadInfantryPrefab", &d.undeadInfantryPrefab},
+      {"undeadArcherPrefab", &d.undeadArcherPrefab},     {"humanSwordPrefab", &d.humanSwordPrefab},
+      {"humanArcherPrefab", &d.humanArcherPrefab},       {"humanPirestPrefab", &d.humanPirestPrefab}};
+  for (const auto& [name, ref] : units) {
+    GameObject* t = templates.Template(name);
+    CombatUnit* u = t ? t->GetComponent<CombatUnit>() : nullptr;
+    if (!u) return Error{file + ": no unit template named " + name};
+    *ref = u;
+  }
+  return Status::Ok();
+}
+
+/// Sets the director's battlefield, war cameras and war spawn point groups from a load.
+Status BindBattlefield(CanvasUI& d, const LoadedContent& f, const std::string& file) {
+  GameObject* terrain = f.Object("terrainForWar");
+  GameObject* warCam = f.Object("warCamera");
+  GameObject* intro = f.Object("cameraAnim1");
+  GameObject* friends = terrain ? terrain->FindDescendant("warT1FriendCapsules") : nullptr;
+  GameObject* enemies = terrain ? terrain->FindDescendant("warT1EnemyCapsules") : nullptr;
+  if (!terrain || !friends || !enemies) return Error{file + ": terrainForWar with its two spawn point groups is missing"};
+  if (!warCam || !warCam->GetComponent<Camera>()) return Error{file + ": no warCamera with a Camera"};
+  if (!intro || !intro->GetComponent<CameraAnimator>()) return Error{file + ": no cameraAnim1 with a CameraAnimator"};
+  d.terrainForWar = terrain;
+  d.warT1FriendCapsules = friends;
+  d.warT1EnemyCapsules = enemies;
+  d.warCamera = warCam->GetComponent<Camera>();
+  d.cameraAnim1 = intro->GetComponent<CameraAnimator>();
+  return Status::Ok();
+}
+
+/// Sets the director's village, its camera, marker groups and markers, and the prop templates.
+Status BindVillage(CanvasUI& d, const LoadedContent& f, const std::string& file) {
+  GameObject* village = f.Object("village");
+  GameObject* cam = f.Object("crowdCamera");
+  if (!village) return Error{file + ": no village"};
+  if (!cam || !cam->GetComponent<Camera>()) return Error{file + ": no crowdCamera with a Camera"};
+  d.village = village;
+  d.crowdCamera = cam->GetComponent<Camera>();
+  for (auto [field, name] : std::initializer_list<std::pair<Ref<GameObject>*, const char*>>{
+           {&d.undeadCapsules, "undeadCapsules"},
+           {&d.humanCapsules, "humanCapsules"},
+           {&d.humanJungleCapsules, "humanJungleCapsules"},
+           {&d.humanBackHouseCapsules, "humanBackHouseCapsules"},
+           {&d.villageCapsules, "villageCapsules"},
+           {&d.warriorCapsule, "warriorCapsule"},
+           {&d.capsuleColliderHelmet2, "capsuleColliderHelmet2"}}) {
+    GameObject* o = village->FindDescendant(name);
+    if (!o) return Error{file + ": the village has no " + name};
+    *field = o;
+  }
+  GameObject* leaderMarker = village->FindDescendant("capsuleColliderCrowd");
+  CapsuleWarrior* marker = leaderMarker ? leaderMarker->GetComponent<CapsuleWarrior>() : nullptr;
+  if (!marker) return Error{file + ": the village has no capsuleColliderCrowd with a CapsuleWarrior"};
+  if (marker->warriorType != EWarriorType::CrowdPlayer)
+    return Error{file + ": capsuleColliderCrowd must mark a CrowdPlayer"};
+  d.capsuleColliderCrowd = marker;
+  for (auto [field, name] :
+       std::initializer_list<std::pair<Ref<GameObject>*, const char*>>{{&d.helmet2Prefab, "helmet2Prefab"},
+                                                                          {&d.goldCoinW, "goldCoinW"}}) {
+    GameObject* t = f.Template(name);
+    if (!t) return Error{file + ": no template named " + std::string(name)};
+    *field = t;
+  }
+  return Status::Ok();
+}
+
+}  // namespace
+
+Status LoadGameContent(Scene& scene, CanvasUI& d, const std::filesystem::path& gameFile,
+                       const std::filesystem::path& navCacheDir) {
+  ContentRegistry registry;
+  if (Status s = RegisterGameComponents(registry, &d); !s) return s;
+  ContentLoadOptions options;
+  options.registry = &registry;
+  options.navCacheDir = navCacheDir;
+  Result<LoadedContent> world = LoadScene(scene, gameFile, options);
+  if (!world) return Error{world.error()};
+  const std::string file = gameFile.filename().string();
+  if (Status s = BindTemplates(d, world.value(), file); !s) return s;
+  if (Status s = BindBattlefield(d, world.value(), file); !s) return s;
+  return BindVillage(d, world.value(), file);
+}
+
 Status LoadWarContent(Scene& scene, CanvasUI& d, const std::filesystem::path& templatesFile,
                       const std::filesystem::path& battlefieldFile) {
   ContentRegistry registry;
@@ -223,35 +315,8 @@ Status LoadWarContent(Scene& scene, CanvasUI& d, const std::filesystem::path& te
   if (!templates) return Error{templates.error()};
   Result<LoadedContent> field = LoadScene(scene, battlefieldFile, options);
   if (!field) return Error{field.error()};
-
-  const std::pair<const char*, Ref<CombatUnit>*> units[] = {
-      {"elfSpearmanPrefab", &d.elfSpearmanPrefab},       {"elfInfantryPrefab", &d.elfInfantryPrefab},
-      {"elfArcherPrefab", &d.elfArcherPrefab},           {"elfMagePrefab", &d.elfMagePrefab},
-      {"undeadSpearmanPrefab", &d.undeadSpearmanPrefab}, {"undeadInfantryPrefab", &d.undeadInfantryPrefab},
-      {"undeadArcherPrefab", &d.undeadArcherPrefab},     {"humanSwordPrefab", &d.humanSwordPrefab},
-      {"humanArcherPrefab", &d.humanArcherPrefab},       {"humanPirestPrefab", &d.humanPirestPrefab}};
-  for (const auto& [name, ref] : units) {
-    GameObject* t = templates.value().Template(name);
-    CombatUnit* u = t ? t->GetComponent<CombatUnit>() : nullptr;
-    if (!u) return Error{templatesFile.filename().string() + ": no unit template named " + name};
-    *ref = u;
-  }
-  const LoadedContent& f = field.value();
-  GameObject* terrain = f.Object("terrainForWar");
-  GameObject* warCam = f.Object("warCamera");
-  GameObject* intro = f.Object("cameraAnim1");
-  GameObject* friends = terrain ? terrain->FindDescendant("warT1FriendCapsules") : nullptr;
-  GameObject* enemies = terrain ? terrain->FindDescendant("warT1EnemyCapsules") : nullptr;
-  const std::string file = battlefieldFile.filename().string();
-  if (!terrain || !friends || !enemies) return Error{file + ": terrainForWar with its two spawn point groups is missing"};
-  if (!warCam || !warCam->GetComponent<Camera>()) return Error{file + ": no warCamera with a Camera"};
-  if (!intro || !intro->GetComponent<CameraAnimator>()) return Error{file + ": no cameraAnim1 with a CameraAnimator"};
-  d.terrainForWar = terrain;
-  d.warT1FriendCapsules = friends;
-  d.warT1EnemyCapsules = enemies;
-  d.warCamera = warCam->GetComponent<Camera>();
-  d.cameraAnim1 = intro->GetComponent<CameraAnimator>();
-  return Status::Ok();
+  if (Status s = BindTemplates(d, templates.value(), templatesFile.filename().string()); !s) return s;
+  return BindBattlefield(d, field.value(), battlefieldFile.filename().string());
 }
 
 }  // namespace hf

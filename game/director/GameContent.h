@@ -33,6 +33,13 @@ Status RegisterGameComponents(ContentRegistry& registry, UnitDirector* director)
 /// template `goldCoinW` and helmet template `helmet2Prefab`.
 Status LoadPropContent(Scene& scene, CanvasUI& director, const std::filesystem::path& propsFile);
 
+/// Loads the whole game world (content/game.json: templates, sounds, the village, the battlefield) into
+/// `scene` with the game's factories (blocks of a kind the game makes no component for yet are read and
+/// skipped, with one log line a kind) and sets every scene reference of the director: templates, cameras, the battlefield and its
+/// spawn point groups, the village with its marker groups, the leader's, buy and helmet markers.
+Status LoadGameContent(Scene& scene, CanvasUI& director, const std::filesystem::path& gameFile,
+                       const std::filesystem::path& navCacheDir = {});
+
 /// Loads the unit templates file and the battlefield scene file into `scene` with the war's factories and
 /// sets the director's templates, war camera, intro camera, battlefield and war spawn point groups.
 Status LoadWarContent(Scene& scene, CanvasUI& director, const std::filesystem::path& templatesFile,

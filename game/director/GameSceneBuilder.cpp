@@ -193,6 +193,12 @@ Ref<CombatUnit>* TemplateField(CanvasUI& d, const std::string& name) {
 
 // ---- Battlefield -----------------------------------------------------------------------------------------
 
+/// The stand-in village's square: round the king's seat, clear of the code battlefields the tests and the
+/// bench lay out (which end at z 60 or start at x 200).
+constexpr Vec3 kStandInVillageCorner{0, 0, 62};
+constexpr float kStandInVillageSize = 50;
+constexpr Vec3 kStandInLeaderStart{46, 0, 74.3f};
+
 TriangleMesh FlatGround(Vec3 corner, float size, int cells) {
   TriangleMesh mesh;
   const float step = size / float(cells);
@@ -273,10 +279,13 @@ class Binder {
   std::string mError;
 };
 
-PointMove& AttachPad(GameObject& padObject) {
+/// The pad's controller, with its knob `imgMove`; null when the pad has no such knob.
+PointMove* AttachPad(GameObject& padObject) {
+  RectTransform* knob = FindByName<RectTransform>(padObject, "imgMove");
+  if (!knob) return nullptr;
   auto& pad = padObject.AddComponent<PointMove>();
-  if (const UiPad* ui = padObject.GetComponent<UiPad>()) pad.imgMove = ui->knob;
-  return pad;
+  pad.imgMove = *knob;
+  return &pad;
 }
 
 Status BindHud(Scene& scene, CanvasUI& d, const UiLayout& layout) {
@@ -299,7 +308,10 @@ Status BindHud(Scene& scene, CanvasUI& d, const UiLayout& layout) {
            {&d.btBackL, "btBackL"},   {&d.btCallCL, "btCallCL"}, {&d.btAtkCL, "btAtkCL"},
            {&d.btSprCL, "btSprCL"},   {&d.btFlpCL, "btFlpCL"},   {&d.btBackCL, "btBackCL"},
            {&d.btACL, "btACL"},       {&d.btHornCR, "btHornCR"}, {&d.btOk, "btOk"},
-           {&d.btWar, "btWar"},       {&d.btCloseWar, "btCloseWar"}, {&d.btVideoCrowd, "btVideoCrowd"}})
+           {&d.btWar, "btWar"},       {&d.btCloseWar, "btCloseWar"}, {&d.btVideoCrowd, "btVideoCrowd"},
+           {&d.btPlay, "btPlay"},     {&d.btBuySoldier, "btBuySoldier"}, {&d.btBuyArcher, "btBuyArcher"},
+           {&d.btCloseBuySoldier, "btCloseBuySoldier"}, {&d.btShare, "btShare"},
+           {&d.btRateUsPanel, "btRateUsPanel"}, {&d.btLaterRate, "btLaterRate"}, {&d.btRateUs, "btRateUs"}})
     b.Bind(*field, name, "button");
   for (auto [field, name] : std::initializer_list<std::pair<Ref<UiBar>*, const char*>>{
            {&d.energyBar, "energyBar"}, {&d.manaBar, "manaBar"}, {&d.energyBarCrowd, "energyBarCrowd"},
@@ -312,7 +324,9 @@ Status BindHud(Scene& scene, CanvasUI& d, const UiLayout& layout) {
            {&d.imgPlayerRotateCrowd, "imgPlayerRotateCrowd"}}) {
     GameObject* pad = FindObjectByName(root, name);
     if (!pad) return Error{std::string("HUD: no pad named '") + name + "'"};
-    *field = AttachPad(*pad);
+    PointMove* move = AttachPad(*pad);
+    if (!move) return Error{std::string("HUD: the pad '") + name + "' has no knob named 'imgMove'"};
+    *field = *move;
   }
 
   GameObject* blue = nullptr;
@@ -359,6 +373,25 @@ std::filesystem::path ContentPath(const std::string& relative) {
 
 namespace {
 
+/// The stand-in village of the code-made world: its camera, the village object with the leader's marker
+/// and the buy marker on the flat square BuildCodeBattlefield lays round the king's seat.
+void BuildStandInVillage(Scene& scene, CanvasUI& d) {
+  GameObject& crowdCam = scene.CreateObject("crowdCamera");
+  d.crowdCamera = crowdCam.AddComponent<Camera>();
+  GameObject& village = scene.CreateObject("village");
+  village.SetActive(false);  // shown by Play
+  d.village = village;
+  GameObject& leaderMarker = scene.CreateObject("capsuleColliderCrowd", &village);
+  leaderMarker.transform.SetPositionAndRotation(kStandInLeaderStart, AngleAxis(90, kUp));
+  auto& marker = leaderMarker.AddComponent<CapsuleWarrior>();
+  marker.warriorType = EWarriorType::CrowdPlayer;
+  marker.uniqId = "P1";
+  d.capsuleColliderCrowd = marker;
+  GameObject& buy = scene.CreateObject("warriorCapsule", &village);
+  buy.transform.SetPosition(kStandInLeaderStart + Vec3(10, 0, 0));
+  d.warriorCapsule = buy;
+}
+
 /// The flat battlefield, its collider and navigation mesh, the spawn point groups, the war and intro
 /// cameras and the unit templates, all made in code.
 Status BuildCodeBattlefield(Scene& scene, CanvasUI& d, const GameSceneOptions& options) {
@@ -379,6 +412,8 @@ Status BuildCodeBattlefield(Scene& scene, CanvasUI& d, const GameSceneOptions& o
       FlatGround(options.battlefieldCorner, options.battlefieldSize, int(options.battlefieldSize / 10.0f));
   PhysicsWorld& physics = *scene.GetService<PhysicsWorld>();
   if (Status s = physics.AddStaticMesh(ground); !s) return Error{"battlefield: " + s.error()};
+  const TriangleMesh square = FlatGround(kStandInVillageCorner, kStandInVillageSize, 5);
+  if (Status s = physics.AddStaticMesh(square); !s) return Error{"village: " + s.error()};
   NavBuildSettings navSettings;
   navSettings.cellSize = 0.4f;
   if (Status s = nav.LoadMesh(physics.staticGeometry(), navSettings); !s) return Error{"battlefield: " + s.error()};
@@ -422,36 +457,29 @@ Result<GameScene> BuildGameScene(Scene& scene, const GameSceneOptions& options) 
   events.SetBackgroundHandler(&d);
   if (Status s = BindHud(scene, d, layout.value()); !s) return Error{s.error()};
 
-  if (options.battlefieldFile.empty()) {
+  if (!options.gameFile.empty()) {
+    if (Status s = LoadGameContent(scene, d, options.gameFile, options.navCacheDir); !s) return Error{s.error()};
+  } else if (options.battlefieldFile.empty()) {
     if (Status s = BuildCodeBattlefield(scene, d, options); !s) return Error{s.error()};
   } else {
     if (Status s = LoadWarContent(scene, d, options.templatesFile, options.battlefieldFile); !s) return Error{s.error()};
   }
   if (!scene.GetService<AudioMixer>()) scene.AddService<AudioMixer>();
-  if (!options.propsFile.empty())
+  if (!options.propsFile.empty() && options.gameFile.empty())
     if (Status s = LoadPropContent(scene, d, options.propsFile); !s) return Error{s.error()};
   Result<GameServices> services = AddGameServices(scene, d, canvas, options.services);
   if (!services) return Error{services.error()};
   const std::filesystem::path audioFile = options.audioFile.empty() ? ContentPath("audio.json") : options.audioFile;
   if (Status s = LoadAudioContent(scene, d, audioFile); !s) return Error{s.error()};
 
-  // The village (its scenery, camera and population come with the village content).
-  GameObject& crowdCam = scene.CreateObject("crowdCamera");
-  d.crowdCamera = crowdCam.AddComponent<Camera>();
-  GameObject& village = scene.CreateObject("village");
-  d.village = village;
-  GameObject& leaderMarker = scene.CreateObject("capsuleColliderCrowd", &village);
-  auto& marker = leaderMarker.AddComponent<CapsuleWarrior>();
-  marker.warriorType = EWarriorType::CrowdPlayer;
-  marker.uniqId = "P1";
-  d.capsuleColliderCrowd = marker;
+  if (!d.village) BuildStandInVillage(scene, d);
 
   GameScene out;
   out.director = d;
   out.services = services.value();
   out.canvas = canvas;
   out.battlefield = d.terrainForWar.get();
-  out.village = village;
+  out.village = d.village.get();
   return out;
 }
 

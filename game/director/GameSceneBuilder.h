@@ -2,9 +2,10 @@
 // from the layout file), the director with every reference set, and the battlefield with the ten unit
 // templates, either from the content files or made in code.
 //
-// The code battlefield is flat and follows the battlefield plan's layout (columns and rows of spawn points
-// a side, the player's army facing +z); its templates follow the unit balance plan. The village is an
-// empty object with the leader's marker until the village content is loaded by the village's own code.
+// The game itself loads the whole world from content/game.json. The code-made alternative, for small
+// war tests and benches, is a flat battlefield following the battlefield plan's layout (columns and rows
+// of spawn points a side, the player's army facing +z) with templates following the unit balance plan,
+// and a stand-in village: a flat square round the king's seat with the leader's and the buy markers.
 #pragma once
 
 #include <cstdint>
@@ -24,11 +25,16 @@ class Scene;
 
 struct GameSceneOptions {
   std::filesystem::path hudLayout;   ///< the HUD layout file (content/ui/hud.json)
+  /// The whole game world (content/game.json): templates, sounds, the village and the battlefield. When
+  /// set, the battlefield options below are not used.
+  std::filesystem::path gameFile;
+  std::filesystem::path navCacheDir; ///< where navigation meshes are cached (empty: the data folder)
   /// The battlefield scene file (content/scenes/battlefield.json) and the unit templates file
   /// (content/templates/units.json); with no battlefield file both are made in code as below.
   std::filesystem::path battlefieldFile;
   std::filesystem::path templatesFile;
-  /// The prop templates file (content/templates/props.json): the coin and the helmet; none when empty.
+  /// The prop templates file (content/templates/props.json): the coin and the helmet; none when empty
+  /// (the whole game world brings its own).
   std::filesystem::path propsFile;
   std::filesystem::path audioFile;   ///< the music and effects set-up; empty: the content's audio.json
   float battlefieldSize = 300;       ///< edge of the square battlefield [world units]

@@ -1,6 +1,7 @@
 #include "game/director/WarBench.h"
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -8,11 +9,15 @@
 
 #include "game/director/CanvasUI.h"
 #include "game/director/GameSceneBuilder.h"
-#include "platform/core/Log.h"
+#include "game/records/SaveFiles.h"
+#include "platform/core/AppPaths.h"
 #include "platform/core/Scene.h"
 #include "platform/nav/NavWorld.h"
 #include "platform/physics/PhysicsWorld.h"
+#include "platform/input/Input.h"
 #include "platform/ui/EventSystem.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/UiButton.h"
 
 namespace hf {
 
@@ -36,60 +41,101 @@ double PeakRssMb() {
   return double(usage.ru_maxrss) / 1024.0;  // kilobytes on Linux
 }
 
+namespace {
+
+/// A data folder of its own for one bench run: the bench's save is written there and the player's
+/// data folder is given back (and the folder removed) when the run ends.
+class BenchDataFolder {
+ public:
+  BenchDataFolder() {
+    if (Result<std::filesystem::path> d = AppPaths::DataDir()) mPrevious = d.value();
+    mDir = std::filesystem::temp_directory_path() / ("hornfall-bench-" + std::to_string(::getpid()));
+    std::error_code ec;
+    std::filesystem::remove_all(mDir, ec);
+    std::filesystem::create_directories(mDir, ec);
+    AppPaths::SetDataDirOverride(mDir);
+  }
+  ~BenchDataFolder() {
+    std::error_code ec;
+    std::filesystem::remove_all(mDir, ec);
+    if (!mPrevious.empty()) AppPaths::SetDataDirOverride(mPrevious);
+  }
+  BenchDataFolder(const BenchDataFolder&) = delete;
+  BenchDataFolder& operator=(const BenchDataFolder&) = delete;
+  /// The player's data folder, where navigation meshes are cached.
+  const std::filesystem::path& previous() const { return mPrevious; }
+
+ private:
+  std::filesystem::path mDir, mPrevious;
+};
+
+}  // namespace
+
 Result<WarBenchResult> RunWarBench(const WarBenchOptions& options) {
   using Clock = std::chrono::steady_clock;
   const auto setupStart = Clock::now();
+  // The player's progress as the bench wants it: the level, and the gold for the followers he buys.
+  BenchDataFolder folder;
+  GameData save;
+  save.warLevel = options.level;
+  save.gold = int32_t(options.swords) * kSoldierPrice + int32_t(options.archers) * kArcherPrice;
+  if (Status s = SaveFiles::Save(save); !s) return Error{"the bench's save: " + s.error()};
+
   Scene scene(options.seed);
   GameSceneOptions sceneOptions;
   sceneOptions.hudLayout = options.hudLayout.empty() ? ContentPath("ui/hud.json") : options.hudLayout;
-  sceneOptions.loadSaves = false;
-  const std::filesystem::path field = ContentPath("scenes/battlefield.json");
-  const std::filesystem::path units = ContentPath("templates/units.json");
+  const std::filesystem::path world = ContentPath("game.json");
   std::error_code ec;
-  const bool fromContent =
-      options.contentBattlefield && std::filesystem::exists(field, ec) && std::filesystem::exists(units, ec);
+  const bool fromContent = options.contentBattlefield && std::filesystem::exists(world, ec);
   if (fromContent) {
-    sceneOptions.battlefieldFile = field;
-    sceneOptions.templatesFile = units;
+    sceneOptions.gameFile = world;
+    sceneOptions.navCacheDir = folder.previous();
   }
   Result<GameScene> built = BuildGameScene(scene, sceneOptions);
   if (!built) return Error{built.error()};
   CanvasUI& d = *built.value().director;
   EventSystem& events = *scene.GetService<EventSystem>();
+  Input& input = *scene.GetService<Input>();
   auto frame = [&] {
     events.DispatchInput();
     scene.Tick(kFrameSeconds);
   };
-  frame();  // start steps
-
-  // The village as Play leaves it: the leader and his followers; then the War button.
-  if (d.pnlMain) d.pnlMain->SetActive(false);
-  d.gameStatus = EGameStatus::PLAYING;
-  d.gameData.warLevel = options.level;
-  const CapsuleWarrior* marker = d.capsuleColliderCrowd.get();
-  if (!marker || !d.elfSpearmanPrefab || !d.elfInfantryPrefab || !d.elfArcherPrefab)
-    return Error{"the scene lacks the leader marker or the elf templates"};
-  CombatUnit* leader = d.CreatePrefabForCrowd(*d.elfSpearmanPrefab, EPlayerType::Friend, *marker, Vec3(0), false);
-  if (!leader) return Error{"the village leader could not be made"};
-  for (int i = 0; i < options.swords + options.archers; ++i) {
-    const bool archer = i >= options.swords;
-    leader->CreateOwnUnitOne(archer ? *d.elfArcherPrefab : *d.elfInfantryPrefab, EPlayerType::Friend,
-                             archer ? EWarriorType::CrowdArcher : EWarriorType::CrowdSword, d.combatUnitsForCrowd,
-                             Vec3(float(i % 5), 0, -2.0f - float(i / 5)), d.village.get());
-  }
-  d.player = leader;
-  {
-    // The stand-in village has no ground, so its followers' agents would only warn for this one frame.
-    const ELogLevel level = Log::GetLevel();
-    Log::SetLevel(ELogLevel::Error);
+  auto click = [&](const Ref<UiButton>& button) -> Status {
+    const RectTransform* rect = button ? button->gameObject().GetComponent<RectTransform>() : nullptr;
+    if (!rect) return Error{"the HUD lacks a button the bench presses"};
+    input.QueuePointer(EPointerPhase::Down, 1, rect->screenPosition());
     frame();
-    Log::SetLevel(level);
-  }
-  const auto spawnStart = Clock::now();
-  d.OnClickWar();
+    input.QueuePointer(EPointerPhase::Up, 1, rect->screenPosition());
+    frame();
+    return Status::Ok();
+  };
+  frame();  // start steps: the director reads the bench's save
+
+  // As the player does: Play; once the panels open, the commander's panel and the purchases; the king's
+  // panel and War.
+  if (Status s = click(d.btPlay); !s) return Error{s.error()};
+  for (int i = 0; i < kMaxIntroFrames && d.firstPlayTime; ++i) frame();
+  d.ShowPnlBuySoldier();
+  for (int i = 0; i < options.swords; ++i)
+    if (Status s = click(d.btBuySoldier); !s) return Error{s.error()};
+  for (int i = 0; i < options.archers; ++i)
+    if (Status s = click(d.btBuyArcher); !s) return Error{s.error()};
+  if (Status s = click(d.btCloseBuySoldier); !s) return Error{s.error()};
+  const CombatUnit* leader = d.player.get();
+  if (!leader || leader->units.size() != size_t(options.swords + options.archers))
+    return Error{"the village leader did not get the followers the bench bought"};
+  d.ShowPnlWar();
+  const RectTransform* war = d.btWar ? d.btWar->gameObject().GetComponent<RectTransform>() : nullptr;
+  if (!war) return Error{"the HUD lacks a button the bench presses"};
+  input.QueuePointer(EPointerPhase::Down, 1, war->screenPosition());
+  frame();
   d.searchMode = options.search;
-  frame();  // the armies' start steps
+  // The release's frame: War sets the armies up, then their start steps run.
+  const auto spawnStart = Clock::now();
+  input.QueuePointer(EPointerPhase::Up, 1, war->screenPosition());
+  frame();
   const auto warStart = Clock::now();
+  if (d.isCrowdMode) return Error{"War did not start the war"};
   for (int i = 1; i < kMaxIntroFrames && d.gameStatus != EGameStatus::PLAYING; ++i) frame();
   if (d.gameStatus != EGameStatus::PLAYING) return Error{"the war's intro did not end"};
 

@@ -1,4 +1,4 @@
-// Runs a war headless, as the War button sets it up, and measures its frames: the headless bench mode
+// Runs a war headless, entered as a player enters it, and measures its frames: the headless bench mode
 // of the game executable and the war benchmarks use it.
 #pragma once
 
@@ -19,7 +19,7 @@ struct WarBenchOptions {
   int swords = 6;                                     ///< the player's village followers taken to war
   int archers = 4;
   std::filesystem::path hudLayout;                    ///< empty: the source tree's content/ui/hud.json
-  /// The battlefield and unit templates from the content files (when they exist), else made in code.
+  /// The whole content world (when its files exist), else the code-made battlefield and templates.
   bool contentBattlefield = true;
   bool stopWhenDecided = false;  ///< end the measured frames as soon as the war is won or lost
 };
@@ -45,8 +45,10 @@ struct WarBenchResult {
   EGameStatus status = EGameStatus::PLAYING;  ///< the director's status after them
 };
 
-/// Builds the game scene, starts the war of `level`, runs the intro, then measures `frames` frames of 1/60 s.
-/// The save files are neither read nor written.
+/// Builds the game scene on a save of `level` with the gold for the followers, and plays into the war as
+/// a player does (Play, the purchases on the buy panel, the war panel, War); runs the intro, then
+/// measures `frames` frames of 1/60 s. The save files live in a temporary data folder for the run; the
+/// player's own are neither read nor written.
 Result<WarBenchResult> RunWarBench(const WarBenchOptions& options);
 
 /// Peak resident memory of this process [MiB].

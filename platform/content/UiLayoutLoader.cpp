@@ -73,7 +73,8 @@ struct ElementDesc {
   bool interactable = true;            ///< buttons
   float value = 100, maxValue = 100;   ///< bars
   Colour background{0.1f, 0.1f, 0.1f, 0.6f};
-  Vec2 knobSize{100, 100};             ///< pads
+  std::string knobName = kPadKnobName;  ///< pads
+  Vec2 knobSize{100, 100};
   std::string knobSprite;
   Colour knobColour;
   std::optional<GroupDesc> group;
@@ -376,7 +377,8 @@ ElementDesc ReadElement(const Json& v, const std::string& path, int depth) {
     const std::string kp = Child(path, "knob");
     const Json& k = v["knob"];
     RequireObject(k, kp);
-    CheckKeys(k, kp, {"size", "sprite", "colour"}, "a pad's knob");
+    CheckKeys(k, kp, {"name", "size", "sprite", "colour"}, "a pad's knob");
+    if (k.contains("name")) e.knobName = ReadString(k["name"], Child(kp, "name"), false);
     if (k.contains("size")) e.knobSize = ReadVec2(k["size"], Child(kp, "size"), 0, 1e6f);
     if (k.contains("sprite")) e.knobSprite = ReadString(k["sprite"], Child(kp, "sprite"));
     if (k.contains("colour")) e.knobColour = ReadColour(k["colour"], Child(kp, "colour"));
@@ -499,7 +501,7 @@ GameObject& Build(Scene& scene, const ElementDesc& e, GameObject* parent, bool a
     }
     case EKind::Pad: {
       auto& pad = obj.AddComponent<UiPad>();
-      GameObject& knob = scene.CreateObject(kPadKnobName, &obj);
+      GameObject& knob = scene.CreateObject(e.knobName, &obj);
       RectDesc k;
       k.size = e.knobSize;
       auto& knobRect = AddRect(knob, k);

@@ -1,8 +1,11 @@
-// Test context for the game: builds the game scene in code (HUD from content/ui/hud.json, a flat
-// battlefield, the unit templates, the director), steps it at a fixed frame time from a seed, and feeds
-// pointer presses, button clicks and keys through the engine's input paths, like a player would.
+// Test context for the game: builds the game scene (HUD from content/ui/hud.json; a small code-made
+// battlefield with a stand-in village and code templates, or the whole content world of content/game.json),
+// steps it at a fixed frame time from a seed, and feeds pointer presses, button clicks and keys through
+// the engine's input paths, like a player would. The game is entered as a player enters it: a save in
+// the data folder when the game starts, Play, the war panel the king opens, War.
 //
-// Save files and the navigation mesh cache go to a temporary data folder of the test process.
+// Save files go to a temporary data folder of the test process; navigation meshes of the content world
+// to a cache shared by the test processes.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,15 +14,19 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "game/director/CanvasUI.h"
 #include "game/director/CapsuleWarrior.h"
 #include "game/director/GameSceneBuilder.h"
+#include "game/records/CombatUnitData.h"
+#include "game/records/SaveFiles.h"
 #include "game/units/CombatUnit.h"
 #include "platform/anim/AnimationPlayer.h"
 #include "platform/core/AppPaths.h"
+#include "platform/core/Camera.h"
 #include "platform/core/Scene.h"
 #include "platform/input/Input.h"
 #include "platform/nav/NavAgent.h"
@@ -44,14 +51,58 @@ inline std::filesystem::path TestDataDir() {
   return dir;
 }
 
+/// Where the navigation meshes of the content world are cached, shared by every test process.
+inline std::filesystem::path SharedNavCacheDir() {
+  return std::filesystem::temp_directory_path() / "hornfall-test-navcache";
+}
+
 struct GameTestOptions {
   uint64_t seed = 1;
   float battlefieldSize = 120;
   float introSeconds = 0.5f;
   int spawnColumns = 3;
   int spawnRows = 2;
-  bool contentBattlefield = false;  ///< the battlefield and the unit templates from content/
+  bool content = false;           ///< the whole game world of content/game.json instead of the code-made one
+  std::optional<GameData> save;   ///< the game record in the data folder when the game starts
+  bool keepSaves = false;         ///< start on the save files an earlier context left (a second start)
 };
+
+/// Where the leader of the code-made stand-in village starts, and the content village's leader start.
+inline constexpr Vec3 kStandInStart{46, 0, 74.3f};
+inline constexpr Vec3 kContentStart{46, 1.841f, 74.3f};
+
+/// A snapshot as the village save holds it.
+inline CombatUnitData Snapshot(const std::string& id, ERace race, EWarriorType role, EPlayerType side, Vec3 at,
+                               std::optional<std::string> leaderId = std::nullopt) {
+  CombatUnitData u;
+  u.uniqId = id;
+  u.uniqLeaderId = std::move(leaderId);
+  u.x = at.x, u.y = at.y, u.z = at.z;
+  u.w = 1;
+  u.race = race;
+  u.warriorType = role;
+  u.playerType = side;
+  u.energy = 100;
+  u.mana = 100;
+  u.firstPosition = FirstPosition{at.x, at.y, at.z};
+  return u;
+}
+
+/// A saved game at war level `level`: the village leader "P1" at `at` with `swords` soldiers and
+/// `archers` archers in a block behind him (ids "sword-i", "archer-i").
+inline GameData VillageSave(int level, int swords, int archers, Vec3 at = kStandInStart) {
+  GameData g;
+  g.warLevel = level;
+  g.combatUnitDatas.push_back(Snapshot("P1", ERace::Elf, EWarriorType::CrowdPlayer, EPlayerType::Friend, at));
+  for (int i = 0; i < swords + archers; ++i) {
+    const bool archer = i >= swords;
+    const Vec3 p = at + Vec3(-2.0f - float(i / 5) * 1.5f, 0, float(i % 5) * 1.5f - 3.0f);
+    g.combatUnitDatas.push_back(Snapshot((archer ? "archer-" + std::to_string(i - swords) : "sword-" + std::to_string(i)),
+                                         ERace::Elf, archer ? EWarriorType::CrowdArcher : EWarriorType::CrowdSword,
+                                         EPlayerType::Friend, p, "P1"));
+  }
+  return g;
+}
 
 /// True for a version-4 UUID in canonical lower-case text: 8-4-4-4-12 hex digits, version 4, variant 10xx.
 inline bool IsUuidV4(const std::string& s) {
@@ -76,8 +127,14 @@ class GameTestContext {
  public:
   explicit GameTestContext(const GameTestOptions& o = {}) : scene(o.seed) {
     AppPaths::SetDataDirOverride(TestDataDir());
-    std::filesystem::remove(TestDataDir() / "zebv1.dat");
-    std::filesystem::remove(TestDataDir() / "ads.dat");
+    if (!o.keepSaves) {
+      std::filesystem::remove(TestDataDir() / "zebv1.dat");
+      std::filesystem::remove(TestDataDir() / "ads.dat");
+    }
+    if (o.save) {
+      const Status saved = SaveFiles::Save(*o.save);
+      if (!saved) ADD_FAILURE() << saved.error();
+    }
     GameSceneOptions options;
     options.hudLayout = ContentPath("ui/hud.json");
     options.propsFile = ContentPath("templates/props.json");
@@ -86,9 +143,9 @@ class GameTestContext {
     options.introSeconds = o.introSeconds;
     options.spawnColumns = o.spawnColumns;
     options.spawnRows = o.spawnRows;
-    if (o.contentBattlefield) {
-      options.battlefieldFile = ContentPath("scenes/battlefield.json");
-      options.templatesFile = ContentPath("templates/units.json");
+    if (o.content) {
+      options.gameFile = ContentPath("game.json");
+      options.navCacheDir = SharedNavCacheDir();
     }
     Result<GameScene> built = BuildGameScene(scene, options);
     if (!built) {
@@ -141,13 +198,42 @@ class GameTestContext {
   }
   void Key(EKey key, bool down) { input().SetKey(key, down); }
 
-  // ---- Set-ups ----
-  /// Puts the director in a running game without the main panel, in war or village mode.
-  void Enter(bool war) {
+  // ---- Entering the game as the player does ----
+  /// Play on the main panel.
+  void Play() { Click(director().btPlay); }
+  /// Runs the village until the war and buy panels open again after Play.
+  void WaitOutPlay() {
+    ASSERT_TRUE(RunUntil([this] { return !director().firstPlayTime; }, kFirstPlaySeconds + 1)) << "Play's pause never ended";
+  }
+  /// From the main panel to the war's intro: Play, the war panel the king opens, War.
+  void StartWar() {
     CanvasUI& d = director();
-    if (d.pnlMain) d.pnlMain->SetActive(false);
-    d.isCrowdMode = !war;
-    d.gameStatus = EGameStatus::PLAYING;
+    if (d.pnlMain->activeSelf()) Play();
+    WaitOutPlay();
+    d.ShowPnlWar();
+    ASSERT_TRUE(d.pnlWar->activeSelf()) << "the war panel did not open";
+    Click(d.btWar);
+    ASSERT_FALSE(d.isCrowdMode) << "War did not start the war";
+  }
+  /// A running game: the village after Play's pause, or (war) an empty battlefield after the war's
+  /// intro: the war's own units are taken off the field, the director hears of each as of a unit that
+  /// leaves, so the test places its own.
+  void Enter(bool war) {
+    if (!war) {
+      Play();
+      WaitOutPlay();
+      return;
+    }
+    StartWar();
+    CanvasUI& d = director();
+    ASSERT_TRUE(RunUntil([&d] { return d.gameStatus == EGameStatus::PLAYING; }, 60)) << "the intro never ended";
+    // The war camera rides on the player's warrior: it stays on the field, as it does when he falls.
+    if (Camera* cam = d.warCamera.get()) cam->transform().SetParent(nullptr, true);
+    for (CombatUnit* u : d.combatUnits.Alive()) {
+      d.Remove(*u);
+      u->Destroy();
+    }
+    Step();
   }
 
   /// A unit of template `tpl` appended to the war list at `position`, facing `yaw` degrees.
@@ -163,21 +249,6 @@ class GameTestContext {
     obj.SetActive(true);
     (list ? *list : director().combatUnits).push_back(u);
     return u;
-  }
-
-  /// A village leader (as Play would make one) with `swords` soldiers and `archers` archers.
-  CombatUnit& MakeVillagePlayer(int swords, int archers) {
-    CanvasUI& d = director();
-    CapsuleWarrior& marker = *d.capsuleColliderCrowd;
-    CombatUnit& leader = *d.CreatePrefabForCrowd(*d.elfSpearmanPrefab, EPlayerType::Friend, marker, Vec3(0, 0, 0), false);
-    for (int i = 0; i < swords; ++i)
-      leader.CreateOwnUnitOne(*d.elfInfantryPrefab, EPlayerType::Friend, EWarriorType::CrowdSword,
-                              d.combatUnitsForCrowd, Vec3(float(i), 0, -3), d.village.get());
-    for (int i = 0; i < archers; ++i)
-      leader.CreateOwnUnitOne(*d.elfArcherPrefab, EPlayerType::Friend, EWarriorType::CrowdArcher,
-                              d.combatUnitsForCrowd, Vec3(float(i), 0, -5), d.village.get());
-    d.player = leader;
-    return leader;
   }
 
   bool Playing(const CombatUnit& u, const std::string& clip) const {

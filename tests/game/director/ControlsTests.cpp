@@ -15,13 +15,9 @@ struct War {
   CanvasUI& d;
   CombatUnit* me;
   War() : d(ctx.director()) {
-    ctx.Enter(true);
-    d.pnlGame->SetActive(true);
-    me = d.CreateLeader(*d.elfSpearmanPrefab, EPlayerType::Friend, true, SpawnPose{});
-    d.player = me;
-    d.rightButtons = {d.btAtk, d.btBack, d.btCall, d.btFlp, d.btSpr};
-    d.leftButtons = {d.btAtkL, d.btBackL, d.btCallL, d.btFlpL, d.btSprL};
-    ctx.Step();
+    ctx.StartWar();
+    EXPECT_TRUE(ctx.RunUntil([this] { return d.gameStatus == EGameStatus::PLAYING; }, 5)) << "the intro never ended";
+    me = d.player.get();
   }
   Vec2 Size() const { return d.ScreenSize(); }
 };

@@ -13,17 +13,12 @@ namespace {
 
 using test::GameTestContext;
 
-/// A village leader with followers; the war panel is opened and War is clicked, as the player does.
-void StartWar(GameTestContext& ctx, int level, int swords = 2, int archers = 1) {
-  CanvasUI& d = ctx.director();
-  ctx.Enter(false);
-  d.gameData.warLevel = level;
-  ctx.MakeVillagePlayer(swords, archers);
-  ctx.Step();
-  d.ShowPnlWar();
-  ASSERT_TRUE(d.pnlWar->activeSelf());
-  ctx.Click(d.btWar);
-  ASSERT_FALSE(d.isCrowdMode);
+/// A saved game at `level` with `gold`: the village leader with two soldiers and an archer.
+test::GameTestOptions Saved(int level, int gold = 300) {
+  test::GameTestOptions o;
+  o.save = test::VillageSave(level, 2, 1);
+  o.save->gold = gold;
+  return o;
 }
 
 void KillEnemies(CanvasUI& d) {
@@ -38,8 +33,8 @@ GameData SavedRecord() {
 }
 
 TEST(WarRules, TheIntroRunsPausedThenTheWarCameraTakesOver) {
-  GameTestContext ctx;
-  StartWar(ctx, 1);
+  GameTestContext ctx(Saved(1));
+  ctx.StartWar();
   CanvasUI& d = ctx.director();
   EXPECT_EQ(d.gameStatus, EGameStatus::PAUSE);
   EXPECT_TRUE(d.cameraAnim1->gameObject().activeSelf());
@@ -56,13 +51,13 @@ TEST(WarRules, TheIntroRunsPausedThenTheWarCameraTakesOver) {
   EXPECT_TRUE(d.warCamera->enabled);
   EXPECT_FALSE(d.cameraAnim1->gameObject().activeSelf());
   EXPECT_LT(Distance(p.transform().position(), at), 0.3f) << "nobody walked during the intro";
-  // The village was saved as the war started.
-  EXPECT_EQ(SavedRecord().combatUnitDatas.size(), 4u);
+  // The village was saved as the war started: the leader, his three followers and the king.
+  EXPECT_EQ(SavedRecord().combatUnitDatas.size(), 5u);
 }
 
 TEST(WarRules, AWonWarAtLevelOnePaysSixtyAndRaisesTheLevelAtTheFirstCountAfterTheBodiesAreGone) {
-  GameTestContext ctx;
-  StartWar(ctx, 1);
+  GameTestContext ctx(Saved(1));
+  ctx.StartWar();
   CanvasUI& d = ctx.director();
   ASSERT_TRUE(ctx.RunUntil([&] { return d.gameStatus == EGameStatus::PLAYING; }, 2.0f));
   KillEnemies(d);
@@ -93,10 +88,9 @@ class Loss : public ::testing::TestWithParam<LossCase> {};
 
 TEST_P(Loss, ALostWarCostsFifteenGoldPerLevelEvenBelowZero) {
   const LossCase& c = GetParam();
-  GameTestContext ctx;
-  StartWar(ctx, c.level);
+  GameTestContext ctx(Saved(c.level, c.goldBefore));
+  ctx.StartWar();
   CanvasUI& d = ctx.director();
-  d.gameData.gold = c.goldBefore;
   ASSERT_TRUE(ctx.RunUntil([&] { return d.gameStatus == EGameStatus::PLAYING; }, 2.0f));
   d.player->Damage(1e6f);
   ASSERT_TRUE(ctx.RunUntil([&] { return d.gameStatus == EGameStatus::LOST; }, 1.0f));
@@ -113,8 +107,8 @@ INSTANTIATE_TEST_SUITE_P(Levels, Loss,
                                            LossCase{4, 10, -50, "- 60 Gold"}));
 
 TEST(WarRules, ThePlayerFallingAfterTheLastEnemyButBeforeTheCountLosesTheWar) {
-  GameTestContext ctx;
-  StartWar(ctx, 1);
+  GameTestContext ctx(Saved(1));
+  ctx.StartWar();
   CanvasUI& d = ctx.director();
   ASSERT_TRUE(ctx.RunUntil([&] { return d.gameStatus == EGameStatus::PLAYING; }, 2.0f));
   KillEnemies(d);
@@ -128,8 +122,8 @@ TEST(WarRules, ThePlayerFallingAfterTheLastEnemyButBeforeTheCountLosesTheWar) {
 }
 
 TEST(WarRules, OkAfterTheWarDestroysItsUnitsAndCarriesTheFallenBackToTheVillage) {
-  GameTestContext ctx;
-  StartWar(ctx, 1);
+  GameTestContext ctx(Saved(1));
+  ctx.StartWar();
   CanvasUI& d = ctx.director();
   CombatUnit& villageLeader = *d.playerCrowd;
   ASSERT_TRUE(ctx.RunUntil([&] { return d.gameStatus == EGameStatus::PLAYING; }, 2.0f));

@@ -108,18 +108,13 @@ TEST_P(WholeWar, EndsInAWinOrALossWithTheRightGoldLevelAndSave) {
   const WarCase& c = GetParam();
   test::GameTestOptions o;
   o.seed = uint64_t(c.level) * 31 + 7;
-  o.contentBattlefield = c.content;
+  o.content = c.content;
+  o.save = test::VillageSave(c.level, c.swords, c.archers, c.content ? test::kContentStart : test::kStandInStart);
   GameTestContext ctx(o);
   CanvasUI& d = ctx.director();
   d.searchMode = EOpponentSearch::Checked;  // the index is checked against the scan all war long
-  ctx.Enter(false);
-  d.gameData.warLevel = c.level;
-  const int goldBefore = d.gameData.gold;
-  ctx.MakeVillagePlayer(c.swords, c.archers);
-  ctx.Step();
-  d.ShowPnlWar();
-  ctx.Click(d.btWar);
-  ASSERT_FALSE(d.isCrowdMode);
+  const int goldBefore = o.save->gold;
+  ctx.StartWar();
   std::vector<std::pair<std::string, Ref<CombatUnit>>> army;  // the war copies of the village followers
   for (const Ref<CombatUnit>& u : d.player->units) army.emplace_back(u->uniqId, u);
   ScriptedPlayer player(ctx);

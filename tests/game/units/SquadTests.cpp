@@ -181,9 +181,12 @@ TEST(Squad, SetEnergyFromWarKillsOnlyTheFirstFollowerWithTheId) {
 }
 
 TEST(Squad, WarCopiesOfTheVillageCrowdKeepIdsAndTakeTheirWarRoles) {
-  GameTestContext ctx;
+  test::GameTestOptions o;
+  o.save = test::VillageSave(1, 2, 1);
+  GameTestContext ctx(o);
   CanvasUI& d = ctx.director();
-  CombatUnit& villageLeader = ctx.MakeVillagePlayer(2, 1);
+  ctx.Play();
+  CombatUnit& villageLeader = *d.player;
   CombatUnit& warLeader = ctx.Spawn(d.elfSpearmanPrefab, EPlayerType::Friend, EWarriorType::Player, {0, 0, 0});
   warLeader.CreateOwnUnit(villageLeader.units, d.combatUnits);
   ASSERT_EQ(warLeader.units.size(), 3u);
