@@ -198,6 +198,7 @@ Ref<CombatUnit>* TemplateField(CanvasUI& d, const std::string& name) {
 constexpr Vec3 kStandInVillageCorner{0, 0, 62};
 constexpr float kStandInVillageSize = 50;
 constexpr Vec3 kStandInLeaderStart{46, 0, 74.3f};
+constexpr Vec3 kStandInBuyPoint{30, 0, 92};
 
 TriangleMesh FlatGround(Vec3 corner, float size, int cells) {
   TriangleMesh mesh;
@@ -388,7 +389,7 @@ void BuildStandInVillage(Scene& scene, CanvasUI& d) {
   marker.uniqId = "P1";
   d.capsuleColliderCrowd = marker;
   GameObject& buy = scene.CreateObject("warriorCapsule", &village);
-  buy.transform.SetPosition(kStandInLeaderStart + Vec3(10, 0, 0));
+  buy.transform.SetPosition(kStandInBuyPoint);
   d.warriorCapsule = buy;
 }
 

@@ -104,6 +104,13 @@ inline GameData VillageSave(int level, int swords, int archers, Vec3 at = kStand
   return g;
 }
 
+/// The game record the game last wrote to the test data folder (a default record when there is none).
+inline GameData ReadSave() {
+  GameData saved;
+  (void)SaveFiles::LoadFile(TestDataDir() / "zebv1.dat", saved);
+  return saved;
+}
+
 /// True for a version-4 UUID in canonical lower-case text: 8-4-4-4-12 hex digits, version 4, variant 10xx.
 inline bool IsUuidV4(const std::string& s) {
   if (s.size() != 36) return false;
