@@ -25,8 +25,7 @@ Result<AutoplayResult> RunAutoplay(const AutoplayOptions& options) {
   Scene scene(options.seed);
   GameSceneOptions sceneOptions;
   sceneOptions.hudLayout = ContentPath("ui/hud.json");
-  sceneOptions.battlefieldFile = ContentPath("scenes/battlefield.json");
-  sceneOptions.templatesFile = ContentPath("templates/units.json");
+  sceneOptions.gameFile = ContentPath("game.json");  // the whole world: the village and the battlefield
   sceneOptions.services = options.services;
   sceneOptions.services.gapOnGameTime = true;  // the run goes faster than the wall clock
   Result<GameScene> built = BuildGameScene(scene, sceneOptions);
