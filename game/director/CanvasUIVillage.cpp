@@ -37,10 +37,12 @@ void CanvasUI::OnClickPlay() {
   Show(pnlMain, false);
   if (CombatUnit* p = LivePlayer(); p && gameData.isHelmet2) {
     p->WearHelmet2();
-  } else if (const GameObject* helmet = helmet2Prefab.get()) {
-    const Vec3 at = capsuleColliderHelmet2 ? capsuleColliderHelmet2->transform.position() : Vec3(0);
-    GameObject& h = scene().Instantiate(*helmet, at - kUp * kHelmetDrop, helmet->transform.rotation());
+  } else if (const GameObject* helmet = helmet2Prefab.get(); helmet && capsuleColliderHelmet2) {
+    const Vec3 at = capsuleColliderHelmet2->transform.position() - kUp * kHelmetDrop;
+    GameObject& h = scene().Instantiate(*helmet, at, helmet->transform.rotation());
     h.SetActive(true);
+  } else if (helmet2Prefab) {
+    Log::Warning("village: no capsuleColliderHelmet2 marker; the second helmet is not laid out");
   }
   gameStatus = EGameStatus::PLAYING;
   firstPlayTime = 0.0f;

@@ -199,6 +199,7 @@ constexpr Vec3 kStandInVillageCorner{0, 0, 62};
 constexpr float kStandInVillageSize = 50;
 constexpr Vec3 kStandInLeaderStart{46, 0, 74.3f};
 constexpr Vec3 kStandInBuyPoint{30, 0, 92};
+constexpr Vec3 kStandInHelmetPoint{10, 0.5f, 105};
 
 TriangleMesh FlatGround(Vec3 corner, float size, int cells) {
   TriangleMesh mesh;
@@ -374,8 +375,8 @@ std::filesystem::path ContentPath(const std::string& relative) {
 
 namespace {
 
-/// The stand-in village of the code-made world: its camera, the village object with the leader's marker
-/// and the buy marker on the flat square BuildCodeBattlefield lays round the king's seat.
+/// The stand-in village of the code-made world: its camera, the village object with the leader's, the
+/// buy and the helmet markers on the flat square BuildCodeBattlefield lays round the king's seat.
 void BuildStandInVillage(Scene& scene, CanvasUI& d) {
   GameObject& crowdCam = scene.CreateObject("crowdCamera");
   d.crowdCamera = crowdCam.AddComponent<Camera>();
@@ -391,6 +392,9 @@ void BuildStandInVillage(Scene& scene, CanvasUI& d) {
   GameObject& buy = scene.CreateObject("warriorCapsule", &village);
   buy.transform.SetPosition(kStandInBuyPoint);
   d.warriorCapsule = buy;
+  GameObject& helmet = scene.CreateObject("capsuleColliderHelmet2", &village);
+  helmet.transform.SetPosition(kStandInHelmetPoint);
+  d.capsuleColliderHelmet2 = helmet;
 }
 
 /// The flat battlefield, its collider and navigation mesh, the spawn point groups, the war and intro
