@@ -243,6 +243,27 @@ class GameTestContext {
     Step();
   }
 
+  /// The village leader Play made, with `swords` soldiers and `archers` archers bought on the buy panel a
+  /// commander opens (the game is entered first when the main panel is up). The purchases need their gold.
+  CombatUnit& Recruit(int swords, int archers) {
+    CanvasUI& d = director();
+    if (d.pnlMain->activeSelf()) Enter(false);
+    d.ShowPnlBuySoldier();
+    if (!d.pnlBuySoldier->activeSelf()) ADD_FAILURE() << "the buy panel did not open";
+    const size_t before = d.player->units.size();
+    for (int i = 0; i < swords; ++i) Click(d.btBuySoldier);
+    for (int i = 0; i < archers; ++i) Click(d.btBuyArcher);
+    Click(d.btCloseBuySoldier);
+    if (d.player->units.size() != before + size_t(swords + archers)) ADD_FAILURE() << "a purchase failed";
+    return *d.player;
+  }
+  /// Puts a village unit (and its home) at `at`, facing `yaw` degrees: a test's stage, not a move.
+  static void Place(CombatUnit& u, Vec3 at, float yaw = 0) {
+    u.transform().SetPositionAndRotation(at, AngleAxis(yaw, kUp));
+    if (u.firstPosition) u.firstPosition = at;
+    if (u.firstQuaternion) u.firstQuaternion = AngleAxis(yaw, kUp);
+  }
+
   /// A unit of template `tpl` appended to the war list at `position`, facing `yaw` degrees.
   CombatUnit& Spawn(const Ref<CombatUnit>& tpl, EPlayerType side, EWarriorType role, Vec3 position,
                     float yaw = 0, UnitList* list = nullptr) {

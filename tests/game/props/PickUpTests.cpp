@@ -33,12 +33,12 @@ struct Village {
   CombatUnit& enemy;
   Village()
       : d(ctx.director()),
-        leader(ctx.MakeVillagePlayer(1, 0)),
+        leader(ctx.Recruit(1, 0)),
         follower(*leader.units.at(0).get()),
         enemy(ctx.Spawn(d.undeadInfantryPrefab, EPlayerType::Enemy, EWarriorType::CrowdSword, {-30, 0, -30}, 0,
                         &d.combatUnitsForCrowd)) {
-    ctx.Enter(false);
-    leader.navMeshAgent->enabled = false;  // the village leader walks by its character mover only
+    GameTestContext::Place(leader, Vec3(0));
+    GameTestContext::Place(follower, Vec3(0, 0, -3));
     ctx.Step();
   }
 

@@ -40,6 +40,17 @@ struct Village {
     marker.uniqId = ctx.scene.random().Uuid();
     return *d.CreatePrefabForCrowd(*tpl, side, marker, home, false);
   }
+  /// The leader Play made, at the origin facing `yaw`, with his bought followers in a row 3 (soldiers)
+  /// and 5 (archers) behind him.
+  CombatUnit& Leader(int swords, int archers, float yaw = 90) {
+    CombatUnit& leader = ctx.Recruit(swords, archers);
+    GameTestContext::Place(leader, Vec3(0), yaw);
+    for (size_t i = 0; i < leader.units.size(); ++i) {
+      CombatUnit& f = *leader.units[i].get();
+      GameTestContext::Place(f, Vec3(float(i), 0, f.warriorType == EWarriorType::CrowdArcher ? -5.0f : -3.0f), yaw);
+    }
+    return leader;
+  }
   /// A unit that only stands there to be found (a commander idles and never moves).
   CombatUnit& Dummy(EPlayerType side, Vec3 at, bool isStatic = false) {
     CombatUnit& u = AtMarker(side == EPlayerType::Friend ? d.elfInfantryPrefab : d.undeadInfantryPrefab, side,
@@ -80,11 +91,12 @@ TEST_P(VillageFighter, ChoosesByDistanceSwingLeashAndHome) {
   const FighterCase& c = GetParam();
   Village v;
   const Vec3 home(0, 0, -c.fromHome);
-  // It faces east: a strike or a shot turns it to the opponent in the north.
-  CombatUnit& me = v.AtMarker(c.archer ? v.d.undeadArcherPrefab : v.d.undeadInfantryPrefab, EPlayerType::Enemy,
+  // It faces east: a strike or a shot turns it to the opponent in the north. It guards for the friendly
+  // side: the village Play made holds friends only (the leader, the king), so its one opponent is the case's.
+  CombatUnit& me = v.AtMarker(c.archer ? v.d.elfArcherPrefab : v.d.elfInfantryPrefab, EPlayerType::Friend,
                               c.archer ? EWarriorType::CrowdArcher : EWarriorType::CrowdSword, home, 90, c.meStatic);
   me.transform().SetPosition({0, 0, 0});
-  CombatUnit* foe = c.foe ? &v.Dummy(EPlayerType::Friend, {0, 0, *c.foe}, c.foeStatic) : nullptr;
+  CombatUnit* foe = c.foe ? &v.Dummy(EPlayerType::Enemy, {0, 0, *c.foe}, c.foeStatic) : nullptr;
   v.ctx.Step();  // start steps
   // The decision under test, from a clean state.
   me.transform().SetPositionAndRotation({0, 0, 0}, AngleAxis(90, kUp));
@@ -198,7 +210,7 @@ TEST(VillageFighterWalks, ALuredSwordWalksHomeTakesItsFacingAndGuardsAgain) {
 
 TEST(VillageFighterWalks, ACalledFollowerStopsAtItsSlotTakesTheLeadersFacingAndForgetsIt) {
   Village v;
-  CombatUnit& leader = v.ctx.MakeVillagePlayer(1, 0);
+  CombatUnit& leader = v.Leader(1, 0);
   leader.transform().SetRotation(AngleAxis(90, kUp));
   CombatUnit& follower = *leader.units.at(0).get();
   v.ctx.Step();
@@ -216,7 +228,7 @@ TEST(VillageFighterWalks, ACalledFollowerStopsAtItsSlotTakesTheLeadersFacingAndF
 
 TEST(VillageFighterWalks, AFollowerHalfAUnitFromItsSlotStillWalks) {
   Village v;
-  CombatUnit& leader = v.ctx.MakeVillagePlayer(1, 0);
+  CombatUnit& leader = v.Leader(1, 0);
   CombatUnit& follower = *leader.units.at(0).get();
   v.ctx.Step();
   Pin(follower);
@@ -235,7 +247,7 @@ TEST(VillageFighterWalks, AFollowerHalfAUnitFromItsSlotStillWalks) {
 struct Leader {
   Village v;
   CombatUnit& me;
-  explicit Leader(float yaw = 0) : me(v.ctx.MakeVillagePlayer(0, 0)) {
+  explicit Leader(float yaw = 0) : me(v.Leader(0, 0)) {
     // The leader walks by its character mover only; its navigation agent is off, as when the village makes it.
     me.navMeshAgent->enabled = false;
     me.transform().SetRotation(AngleAxis(yaw, kUp));
