@@ -222,8 +222,7 @@ TEST(GameAudio, AWarStartsWithTheHornAndARewardCutsItOff) {
   AudioManager* audio = SceneAudio(ctx);
   ASSERT_NE(audio, nullptr);
   EXPECT_TRUE(audio->audioSource->isPlaying()) << "music from the start, on the main panel";
-  ctx.Enter(false);
-  ctx.MakeVillagePlayer(1, 0);
+  ctx.Recruit(1, 0);
   ctx.Step();
   d.ShowPnlWar();
   ctx.Click(d.btWar);
@@ -253,8 +252,7 @@ TEST(GameAudio, ACoinTakenWhileTheHornSoundsCutsItOff) {
   CanvasUI& d = ctx.director();
   AudioManager* audio = SceneAudio(ctx);
   ASSERT_NE(audio, nullptr);
-  CombatUnit& leader = ctx.MakeVillagePlayer(0, 0);
-  ctx.Enter(false);
+  CombatUnit& leader = ctx.Recruit(0, 0);
   ctx.Step();
   // A village enemy falls and drops its coin.
   CombatUnit& foe = ctx.Spawn(d.undeadInfantryPrefab, EPlayerType::Enemy, EWarriorType::CrowdCommander, {20, 0, 20},

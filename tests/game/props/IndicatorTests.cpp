@@ -43,8 +43,7 @@ Marker MarkerOf(const CombatUnit& unit) {
 /// and runs the intro; returns the enemy's leader, standing still where the war put him, or null.
 CombatUnit* StartWarAndTakeTheEnemyLeader(GameTestContext& ctx) {
   CanvasUI& d = ctx.director();
-  ctx.Enter(false);
-  ctx.MakeVillagePlayer(1, 0);
+  ctx.Recruit(1, 0);
   ctx.Step();
   d.ShowPnlWar();
   ctx.Click(d.btWar);

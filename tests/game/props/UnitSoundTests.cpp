@@ -12,7 +12,7 @@ namespace {
 
 TEST(UnitSound, ContentTemplatesNameTheirClips) {
   GameTestOptions o;
-  o.contentBattlefield = true;
+  o.content = true;
   GameTestContext ctx(o);
   CanvasUI& d = ctx.director();
   for (const Ref<CombatUnit>* tpl : {&d.elfSpearmanPrefab, &d.undeadInfantryPrefab, &d.humanArcherPrefab}) {
