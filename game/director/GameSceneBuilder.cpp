@@ -200,6 +200,7 @@ constexpr float kStandInVillageSize = 50;
 constexpr Vec3 kStandInLeaderStart{46, 0, 74.3f};
 constexpr Vec3 kStandInBuyPoint{30, 0, 92};
 constexpr Vec3 kStandInHelmetPoint{10, 0.5f, 105};
+constexpr float kStandInCameraPitch = 73.3f;  ///< as steep as the content village's camera [degrees]
 
 TriangleMesh FlatGround(Vec3 corner, float size, int cells) {
   TriangleMesh mesh;
@@ -379,6 +380,7 @@ namespace {
 /// buy and the helmet markers on the flat square BuildCodeBattlefield lays round the king's seat.
 void BuildStandInVillage(Scene& scene, CanvasUI& d) {
   GameObject& crowdCam = scene.CreateObject("crowdCamera");
+  crowdCam.transform.SetRotation(AngleAxis(kStandInCameraPitch, kRight));  // looks down on the leader
   d.crowdCamera = crowdCam.AddComponent<Camera>();
   GameObject& village = scene.CreateObject("village");
   village.SetActive(false);  // shown by Play

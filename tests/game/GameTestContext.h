@@ -227,6 +227,7 @@ class GameTestContext {
   /// leaves, so the test places its own.
   void Enter(bool war) {
     if (!war) {
+      if (!director().pnlMain->activeSelf()) return;  // the game runs already
       Play();
       WaitOutPlay();
       return;
@@ -262,6 +263,19 @@ class GameTestContext {
     u.transform().SetPositionAndRotation(at, AngleAxis(yaw, kUp));
     if (u.firstPosition) u.firstPosition = at;
     if (u.firstQuaternion) u.firstQuaternion = AngleAxis(yaw, kUp);
+  }
+
+  /// The village leader Play made (see Recruit), moved with the village camera to the origin facing `yaw`,
+  /// his followers in a row behind him (soldiers 3 back, archers 5 back): a small stage for unit tests.
+  CombatUnit& MakeVillagePlayer(int swords, int archers, float yaw = 0) {
+    CombatUnit& leader = Recruit(swords, archers);
+    Place(leader, Vec3(0), yaw);
+    for (size_t i = 0; i < leader.units.size(); ++i) {
+      CombatUnit& f = *leader.units[i].get();
+      Place(f, Vec3(float(i), 0, f.warriorType == EWarriorType::CrowdArcher ? -5.0f : -3.0f), yaw);
+    }
+    leader.SetCam();
+    return leader;
   }
 
   /// A unit of template `tpl` appended to the war list at `position`, facing `yaw` degrees.

@@ -40,17 +40,6 @@ struct Village {
     marker.uniqId = ctx.scene.random().Uuid();
     return *d.CreatePrefabForCrowd(*tpl, side, marker, home, false);
   }
-  /// The leader Play made, at the origin facing `yaw`, with his bought followers in a row 3 (soldiers)
-  /// and 5 (archers) behind him.
-  CombatUnit& Leader(int swords, int archers, float yaw = 90) {
-    CombatUnit& leader = ctx.Recruit(swords, archers);
-    GameTestContext::Place(leader, Vec3(0), yaw);
-    for (size_t i = 0; i < leader.units.size(); ++i) {
-      CombatUnit& f = *leader.units[i].get();
-      GameTestContext::Place(f, Vec3(float(i), 0, f.warriorType == EWarriorType::CrowdArcher ? -5.0f : -3.0f), yaw);
-    }
-    return leader;
-  }
   /// A unit that only stands there to be found (a commander idles and never moves).
   CombatUnit& Dummy(EPlayerType side, Vec3 at, bool isStatic = false) {
     CombatUnit& u = AtMarker(side == EPlayerType::Friend ? d.elfInfantryPrefab : d.undeadInfantryPrefab, side,
@@ -210,7 +199,7 @@ TEST(VillageFighterWalks, ALuredSwordWalksHomeTakesItsFacingAndGuardsAgain) {
 
 TEST(VillageFighterWalks, ACalledFollowerStopsAtItsSlotTakesTheLeadersFacingAndForgetsIt) {
   Village v;
-  CombatUnit& leader = v.Leader(1, 0);
+  CombatUnit& leader = v.ctx.MakeVillagePlayer(1, 0, 90);
   leader.transform().SetRotation(AngleAxis(90, kUp));
   CombatUnit& follower = *leader.units.at(0).get();
   v.ctx.Step();
@@ -228,7 +217,7 @@ TEST(VillageFighterWalks, ACalledFollowerStopsAtItsSlotTakesTheLeadersFacingAndF
 
 TEST(VillageFighterWalks, AFollowerHalfAUnitFromItsSlotStillWalks) {
   Village v;
-  CombatUnit& leader = v.Leader(1, 0);
+  CombatUnit& leader = v.ctx.MakeVillagePlayer(1, 0, 90);
   CombatUnit& follower = *leader.units.at(0).get();
   v.ctx.Step();
   Pin(follower);
@@ -247,7 +236,7 @@ TEST(VillageFighterWalks, AFollowerHalfAUnitFromItsSlotStillWalks) {
 struct Leader {
   Village v;
   CombatUnit& me;
-  explicit Leader(float yaw = 0) : me(v.Leader(0, 0)) {
+  explicit Leader(float yaw = 0) : me(v.ctx.MakeVillagePlayer(0, 0)) {
     // The leader walks by its character mover only; its navigation agent is off, as when the village makes it.
     me.navMeshAgent->enabled = false;
     me.transform().SetRotation(AngleAxis(yaw, kUp));
