@@ -65,6 +65,7 @@ struct GameTestOptions {
   bool content = false;           ///< the whole game world of content/game.json instead of the code-made one
   std::optional<GameData> save;   ///< the game record in the data folder when the game starts
   bool keepSaves = false;         ///< start on the save files an earlier context left (a second start)
+  GameServicesOptions services;   ///< the ad networks the game shows (by default none that fill)
 };
 
 /// Where the leader of the code-made stand-in village starts, and the content village's leader start.
@@ -150,6 +151,7 @@ class GameTestContext {
     options.introSeconds = o.introSeconds;
     options.spawnColumns = o.spawnColumns;
     options.spawnRows = o.spawnRows;
+    options.services = o.services;
     if (o.content) {
       options.gameFile = ContentPath("game.json");
       options.navCacheDir = SharedNavCacheDir();

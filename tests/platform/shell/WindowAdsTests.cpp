@@ -1,5 +1,6 @@
-// Ads in the window on a display of the test's own: the interstitial of a counted occasion is drawn over
-// the game and the mouse closes it through SDL's events, as a player's would.
+// Ads in the window on a display of the test's own: the interstitial of a counted occasion and the
+// village's rewarded video are drawn over the game, and the mouse works them through SDL's events, as a
+// player's would.
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -21,6 +22,7 @@
 #include "platform/shell/Screenshot.h"
 #include "platform/shell/Window.h"
 #include "platform/ui/EventSystem.h"
+#include "platform/ui/UiButton.h"
 #include "platform/ui/UiDrawList.h"
 
 namespace hf {
@@ -170,6 +172,38 @@ TEST(WindowAds, TheSecondStartsInterstitialIsDrawnOverTheGameAndTheMouseClosesIt
   EXPECT_FALSE(game.overlay().showingFullScreen());
   EXPECT_GT(Difference(game.Pixel(*onClose), closeButton), 200) << "the ad is gone from the picture";
   EXPECT_TRUE(d.pnlMain->activeInHierarchy());
+  std::filesystem::remove_all(dir);
+}
+
+TEST(WindowAds, TheVideoButtonsRewardedVideoPaysTheVideoReward) {
+  const auto dir = FreshDir("video");
+  WindowGame game(dir);
+  ASSERT_TRUE(game.window && game.parts.director);
+  CanvasUI& d = *game.parts.director;
+  game.Frame();
+  game.Click("btPlay");
+  game.Simulate(kFirstPlaySeconds + 0.5f);  // Play's pause is over and the networks have their videos
+  ASSERT_TRUE(d.btVideoCrowd->gameObject().activeInHierarchy());
+  const int32_t gold = d.gameData.gold;
+
+  game.Click("btVideoCrowd");
+  ASSERT_TRUE(game.overlay().showingFullScreen());
+  const std::optional<Vec2> onClose = game.NearCorner("btAdClose");
+  ASSERT_TRUE(onClose);
+  const Rgb closeButton = game.Pixel(*onClose);
+  EXPECT_GT(closeButton.r + closeButton.g + closeButton.b, 450) << "the video and its button are drawn";
+  EXPECT_LT(d.gameData.gold - gold, kVideoReward) << "nothing is paid before the video ends";
+
+  game.Simulate(2.2f);  // the video's countdown
+  EXPECT_GE(d.gameData.gold - gold, kVideoReward);
+  EXPECT_LT(d.gameData.gold - gold, kVideoReward + 2) << "one reward (and the village's income)";
+  game.Click("btAdClose");
+  game.Frame();
+  EXPECT_FALSE(game.overlay().showingFullScreen());
+  EXPECT_FALSE(d.btVideoCrowd->gameObject().activeInHierarchy()) << "the button rests after a reward";
+  GameData saved;
+  (void)SaveFiles::LoadFile(dir / "zebv1.dat", saved);
+  EXPECT_EQ(saved.gold, d.gameData.gold);
   std::filesystem::remove_all(dir);
 }
 
