@@ -110,6 +110,7 @@ void NavWorld::SetMesh(std::shared_ptr<NavMesh> mesh) {
     e.crowdIndex = -1;
     e.joinFailed = false;
     e.hasRequest = false;
+    e.hasProjection = false;
     if (e.agent->mHasDestination) e.agent->mDestinationPending = true;  // re-projected on the new mesh
   }
 }
@@ -152,10 +153,22 @@ bool NavWorld::InCrowd(const NavAgent& agent) const {
 
 int NavWorld::crowdCount() const { return mInCrowd; }
 
+std::optional<NavPoint> NavWorld::Project(Entry& e, Vec3 target) {
+  if (e.hasProjection && target == e.projectedFor) return e.projected;
+  auto p = mMesh->FindNearestPoint(target);
+  if (p) {
+    e.projectedFor = target;
+    e.projected = *p;
+    e.hasProjection = true;
+  }
+  return p;
+}
+
 bool NavWorld::RequestDestination(NavAgent& agent, Vec3 target) {
   if (InCrowd(agent)) return ApplyDestination(mEntries[size_t(agent.mSlot)], target);
   if (mMesh) {
-    auto p = mMesh->FindNearestPoint(target);
+    const bool registered = agent.mWorld == this && agent.mSlot >= 0 && agent.mSlot < int(mEntries.size());
+    auto p = registered ? Project(mEntries[size_t(agent.mSlot)], target) : mMesh->FindNearestPoint(target);
     if (!p) return false;
     target = p->position;
   }
@@ -343,7 +356,7 @@ bool NavWorld::ApplyDestination(Entry& e, Vec3 target) {
   const bool walking = ag->targetState != DT_CROWDAGENT_TARGET_NONE && ag->targetState != DT_CROWDAGENT_TARGET_FAILED;
   // The same point asked for again (a formation place, every frame): nothing to do.
   if (walking && e.hasRequest && agent.mHasDestination && target == e.lastRequest) return true;
-  const auto p = mMesh->FindNearestPoint(target);
+  const auto p = Project(e, target);
   if (!p) return false;
   e.lastRequest = target;
   e.hasRequest = true;

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "platform/core/Math.h"
@@ -59,6 +60,9 @@ class NavWorld : public SceneService {
     Vec3 written{0, 0, 0};    ///< position last written to the object
     Vec3 failedAt{0, 0, 0};   ///< where the last attempt to join found no mesh
     Vec3 lastRequest{0, 0, 0};///< the point last asked for, before projection
+    Vec3 projectedFor{0, 0, 0};///< the point whose projection onto the mesh is kept in `projected`
+    NavPoint projected{};     ///< valid with hasProjection; forgotten with the mesh
+    bool hasProjection = false;
     Vec3 groundFor{0, 0, 0};  ///< crowd position the ground height below was last looked up for
     float groundY = 0;        ///< that height
     bool hasGround = false;
@@ -73,6 +77,8 @@ class NavWorld : public SceneService {
   Vec3 AgentVelocity(const NavAgent& agent) const;
   float AgentRemainingDistance(const NavAgent& agent) const;
   bool InCrowd(const NavAgent& agent) const;
+  /// The mesh point nearest `target`, remembered per agent: a unit asks for the same place every frame.
+  std::optional<NavPoint> Project(Entry& e, Vec3 target);
 
   bool EnsureCrowd(int capacity, float maxRadius);
   bool Join(Entry& e);
