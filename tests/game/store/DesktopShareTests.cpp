@@ -45,9 +45,8 @@ TEST(DesktopShare, TheShareTextGoesToTheClipboardWithANoticeForAWhile) {
   StoreService& store = *ctx.parts.services.store;
   SDL_SetClipboardText("before");
 
-  store.OnClickShare();
+  ctx.Click(ctx.director().btShare);
   EXPECT_EQ(video.Clipboard(), ShareText(store.settings));
-  ctx.Step();
   EXPECT_TRUE(NoticeDrawn(ctx.scene));
   ctx.Simulate(float(kNoticeSeconds) - 0.5f);
   EXPECT_TRUE(NoticeDrawn(ctx.scene));
