@@ -1,5 +1,6 @@
 #include "game/props/AudioManager.h"
 
+#include "platform/audio/AudioMixer.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
@@ -31,6 +32,13 @@ void AudioManager::PlayEffect(const std::shared_ptr<const AudioClip>& clip) {
 
 void AudioManager::Update(float dt) {
   (void)dt;
+  if (!mPlaylistRendering) {
+    if (const AudioMixer* mixer = scene().GetService<AudioMixer>(); mixer && mixer->deviceMixing()) {
+      for (const auto& clip : clips)
+        if (clip) clip->RenderInBackground();
+      mPlaylistRendering = true;
+    }
+  }
   const AudioSource* music = audioSource.get();
   if (music && !music->isPlaying()) Play();
 }

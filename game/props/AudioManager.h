@@ -29,13 +29,16 @@ class AudioManager : public ComponentT<AudioManager> {
   void PlayFireMan() { PlayEffect(clipFireMan); }
   void PlayHorn() { PlayEffect(clipHorn); }
 
-  /// The music step: a new track when the music source is not playing.
+  /// The music step: a new track when the music source is not playing. Once a sound device mixes, the
+  /// whole playlist is rendered ahead in the background, so a track change never waits for a render.
   void Update(float dt) override;
   void OnCloned(const CloneMap& map) override;
 
  private:
   /// Stops the effects source and plays `clip` on it (nothing without a clip).
   void PlayEffect(const std::shared_ptr<const AudioClip>& clip);
+
+  bool mPlaylistRendering = false;  ///< the playlist's background renders were started
 };
 
 }  // namespace hf

@@ -47,6 +47,8 @@ class AudioMixer : public SceneService {
   size_t playingCount() const;
   /// Voices the device renders, as published at the last frame step.
   size_t voiceCount() const;
+  /// True once a sound device has called Mix: rendering deferred clips ahead is worth it from then on.
+  bool deviceMixing() const { return mDeviceMixing.load(std::memory_order_relaxed); }
 
  private:
   friend class AudioSource;

@@ -2,9 +2,12 @@
 // its own and in the game scene where the director's sound hooks play on it.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <map>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "game/GameTestContext.h"
@@ -207,6 +210,47 @@ TEST(AudioManager, BrokenSetUpsAreRefusedNamingThePlace) {
     EXPECT_NE(loaded.error().find(c.message), std::string::npos) << loaded.error();
     EXPECT_EQ(scene.Find("audioManager"), nullptr) << "a refused file adds nothing";
   }
+}
+
+TEST(AudioManager, OnceADeviceMixesThePlaylistIsRenderedAheadSoTheNextTrackStartsAtOnce) {
+  std::atomic<int> renders{0};
+  auto track = [&renders](const char* name) {
+    return std::make_shared<const AudioClip>(name, int64_t(kAudioSampleRate / 2), [&renders] {
+      ++renders;
+      return std::vector<float>(size_t(kAudioSampleRate / 2), 0.25f);
+    });
+  };
+  Scene scene(3);
+  AudioMixer& mixer = scene.AddService<AudioMixer>();
+  GameObject& obj = scene.CreateObject("audioManager");
+  AudioManager& m = obj.AddComponent<AudioManager>();
+  m.audioSource = obj.AddComponent<AudioSource>();
+  m.audioSourceEffect = scene.CreateObject("audioSourceEffect").AddComponent<AudioSource>();
+  m.clips = {track("a"), track("b"), track("c")};
+  scene.Tick(kFrame);
+  EXPECT_TRUE(m.audioSource->isPlaying());
+  for (int i = 0; i < 60; ++i) scene.Tick(kFrame);  // headless: tracks come and go, nothing is rendered
+  EXPECT_EQ(renders, 0);
+
+  std::vector<float> buffer(256);
+  mixer.Mix(buffer.data(), 128, 2);  // a sound device is there
+  scene.Tick(kFrame);
+  auto allReady = [&m] {
+    for (const auto& clip : m.clips)
+      if (!clip->ready()) return false;
+    return true;
+  };
+  for (int i = 0; i < 20000 && !allReady(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_TRUE(allReady()) << "every track, not only the one playing";
+  for (int change = 0; change < 4; ++change) {
+    SCOPED_TRACE(change);
+    m.audioSource->SetTime(m.audioSource->clip->length());
+    scene.Tick(kFrame);  // the track ends
+    scene.Tick(kFrame);  // the next one starts
+    ASSERT_TRUE(m.audioSource->isPlaying());
+    EXPECT_EQ(mixer.voiceCount(), 1u) << "the next track reaches the device in the frame it starts";
+  }
+  EXPECT_EQ(renders, 3) << "each track rendered once";
 }
 
 // ---- In the game scene, through the director's hooks ------------------------------------------------------
