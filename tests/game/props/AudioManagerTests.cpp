@@ -2,6 +2,7 @@
 // its own and in the game scene where the director's sound hooks play on it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <map>
@@ -308,8 +309,7 @@ TEST(GameAudio, ACoinTakenWhileTheHornSoundsCutsItOff) {
   const int32_t gold = d.gameData.gold;
 
   AudioSource& effects = *audio->audioSourceEffect;
-  d.OnClickHornCR();
-  ctx.Step();
+  ctx.Click(d.btHornCR);
   ASSERT_EQ(effects.clip, audio->clipHorn);
   ASSERT_TRUE(effects.isPlaying());
   const auto track = audio->audioSource->clip;
@@ -321,6 +321,34 @@ TEST(GameAudio, ACoinTakenWhileTheHornSoundsCutsItOff) {
   EXPECT_EQ(effects.clip, audio->clipGood) << "the reward chime replaced the horn";
   EXPECT_LT(effects.time(), 0.1f);
   EXPECT_EQ(audio->audioSource->clip, track) << "the music goes on";
+}
+
+TEST(GameAudio, APurchaseOnTheBuyPanelPlaysTheRecruitFanfareAndARefusedOneDoesNot) {
+  GameTestOptions o;
+  o.save = VillageSave(1, 0, 0);
+  o.save->gold = kSoldierPrice + kArcherPrice - 1;  // one soldier, then not enough for an archer
+  GameTestContext ctx(o);
+  CanvasUI& d = ctx.director();
+  AudioManager* audio = SceneAudio(ctx);
+  ASSERT_NE(audio, nullptr);
+  ctx.Enter(false);
+  d.ShowPnlBuySoldier();
+  ASSERT_TRUE(d.pnlBuySoldier->activeSelf());
+  AudioSource& effects = *audio->audioSourceEffect;
+  ASSERT_FALSE(effects.isPlaying());
+
+  ctx.Click(d.btBuySoldier);
+  ASSERT_EQ(d.gameData.gold, kArcherPrice - 1) << "the soldier was bought";
+  EXPECT_EQ(effects.clip, audio->clipFireMan);
+  EXPECT_TRUE(effects.isPlaying());
+
+  ctx.Simulate(std::min(0.5f, audio->clipFireMan->length() * 0.5f));
+  ASSERT_TRUE(effects.isPlaying());
+  const float into = effects.time();
+  ctx.Click(d.btBuyArcher);  // refused: too little gold
+  EXPECT_EQ(d.gameData.gold, kArcherPrice - 1);
+  EXPECT_EQ(effects.clip, audio->clipFireMan);
+  EXPECT_GT(effects.time(), into) << "the fanfare goes on, not played again for a purchase that failed";
 }
 
 TEST(GameAudio, TheSoundHooksSayWhenTheAudioManagerIsGone) {

@@ -146,7 +146,6 @@ TEST(Indicator, InTheVillageTheMarkerFollowsTheVillageCameraAndStaysOnTheBodyWhi
   GameTestContext ctx;
   CanvasUI& d = ctx.director();
   ctx.Enter(false);
-  d.pnlCrowd->SetActive(true);  // the village HUD the village's markers hang under
   ctx.MakeVillagePlayer(0, 0);
   ctx.Step();
   CapsuleWarrior& post = ctx.scene.CreateObject("post").AddComponent<CapsuleWarrior>();

@@ -61,7 +61,6 @@ TEST(SimpleBarS, InTheVillageTheBarIsOnTheVillageHudAndSeenByTheVillageCamera) {
   GameTestContext ctx;
   CanvasUI& d = ctx.director();
   ctx.Enter(false);
-  d.pnlCrowd->SetActive(true);  // the village HUD, as in village play
   ctx.MakeVillagePlayer(0, 0);
   ctx.Step();
   CombatUnit& foe = ctx.Spawn(d.undeadInfantryPrefab, EPlayerType::Enemy, EWarriorType::CrowdCommander, {3, 0, 6}, 0,
