@@ -14,8 +14,6 @@
 #include "platform/input/Input.h"
 #include "platform/nav/NavMesh.h"
 #include "platform/nav/NavWorld.h"
-#include "platform/ui/EventSystem.h"
-#include "platform/ui/RectTransform.h"
 #include "platform/ui/UiText.h"
 #include "tools/autoplay/Steering.h"
 
@@ -27,7 +25,6 @@ constexpr float kTapGap = 0.25f;          ///< [s] between two taps, as a quick 
 constexpr float kPanelReaction = 0.4f;    ///< [s] from a panel appearing to the first tap on it
 constexpr float kThinkEvery = 0.5f;       ///< [s] between goal choices
 constexpr int kMaxFollowers = 10;         ///< the formation holds ten; more only crowd the leader
-constexpr float kVillageDragPixels = 60;  ///< the village drag's length (beyond a full deflection)
 constexpr float kRouteReplanSeconds = 2;
 constexpr float kWaypointReached = 0.7f;  ///< [world units]
 constexpr float kStrikeReach = 2.3f;      ///< [world units] the leader strikes enemies this near
@@ -64,7 +61,12 @@ std::optional<Vec2> Direction(Vec2 v) {
 }  // namespace
 
 AutoplayBot::AutoplayBot(Scene& scene, CanvasUI& director, GameObject& canvas)
-    : mScene(&scene), mDirector(&director), mHud(scene, canvas) {
+    : mScene(&scene),
+      mDirector(&director),
+      mHud(scene, canvas),
+      mVillagePad(scene, mHud, kVillagePadPointer),
+      mMovePad(scene, mHud, kMovePadPointer, "imgPlayerMove", true),
+      mTurnPad(scene, mHud, kTurnPadPointer, "imgPlayerRotate", false) {
   mLastGold = director.gameData.gold;
   mHadHelmet = director.gameData.isHelmet2;
   if (GameObject* adCanvas = scene.Find("adCanvas")) mAds.emplace(scene, *adCanvas);
@@ -98,6 +100,15 @@ void AutoplayBot::AfterFrame() {
   const int status = int(d.gameStatus);
   const int32_t gold = d.gameData.gold;
   const int followers = Followers();
+  const bool onMain = mHud.Shown("pnlMain");
+  if (mOnMain && !onMain && village) {
+    size_t units = 0;
+    for (const UnitList::Entry& e : d.combatUnitsForCrowd.entries())
+      if (e.unit.get()) ++units;
+    Say("Play: the village holds " + std::to_string(units) + " units; gold " + std::to_string(gold) + ", war level " +
+        std::to_string(d.gameData.warLevel) + ", " + std::to_string(followers) + " followers");
+  }
+  mOnMain = onMain;
   if (!mPrimed) {
     mPrimed = true;
     mWasVillage = village;
@@ -162,9 +173,9 @@ bool AutoplayBot::Tap(const char* button) {
 }
 
 void AutoplayBot::ReleaseAll() {
-  SteerVillage(std::nullopt);
-  LetGo(kMovePadPointer, mMoveHeld, mMovePress);
-  LetGo(kTurnPadPointer, mTurnHeld, mTurnPress);
+  mVillagePad.Steer(std::nullopt);
+  mMovePad.Hold(std::nullopt);
+  mTurnPad.Hold(std::nullopt);
   if (Input* input = mScene->GetService<Input>()) {
     input->SetKey(EKey::Space, false);
     input->SetKey(EKey::Q, false);
@@ -367,40 +378,6 @@ std::optional<Vec2> AutoplayBot::RouteDirection(CombatUnit& leader, Vec3 goal, f
   return direction;
 }
 
-void AutoplayBot::SteerVillage(std::optional<Vec2> groundDirection) {
-  if (!groundDirection) {
-    if (mPadHeld) mHud.Up(kVillagePadPointer, mPadOrigin + VillageDragOffset(mPadDirection, kVillageDragPixels));
-    mPadHeld = false;
-    return;
-  }
-  const Vec2 direction = glm::normalize(*groundDirection);
-  if (!mPadHeld) {
-    const Vec2 screen = mHud.screenSize();
-    const Vec2 candidates[] = {{0.72f, 0.42f}, {0.66f, 0.30f}, {0.80f, 0.55f}, {0.60f, 0.62f}, {0.75f, 0.20f}};
-    std::optional<Vec2> press;
-    for (Vec2 c : candidates)
-      if (Vec2 at = c * screen; mHud.FreeAt(at)) {
-        press = at;
-        break;
-      }
-    if (!press) return;
-    const EventSystem* events = mScene->GetService<EventSystem>();
-    const float threshold = (events ? events->dragThreshold : kDefaultDragThreshold) + 2;
-    // The drag begins once the pointer has moved past the threshold; its direction counts from there.
-    mHud.Down(kVillagePadPointer, *press);
-    mPadOrigin = *press + direction * threshold;
-    mHud.Move(kVillagePadPointer, mPadOrigin);
-    mHud.Move(kVillagePadPointer, mPadOrigin + VillageDragOffset(direction, kVillageDragPixels));
-    mPadHeld = true;
-    mPadDirection = direction;
-    return;
-  }
-  if (glm::dot(direction, mPadDirection) < std::cos(2.0f * kDegToRad)) {
-    mHud.Move(kVillagePadPointer, mPadOrigin + VillageDragOffset(direction, kVillageDragPixels));
-    mPadDirection = direction;
-  }
-}
-
 void AutoplayBot::Village(CombatUnit& leader) {
   const float now = mScene->time();
   const float dt = mScene->deltaTime() > 0 ? mScene->deltaTime() : 1.0f / 60.0f;
@@ -474,30 +451,10 @@ void AutoplayBot::Village(CombatUnit& leader) {
     }
   }
   mLastPos = here;
-  SteerVillage(direction);
+  mVillagePad.Steer(direction);
 }
 
 // ---- The war -------------------------------------------------------------------------------------------
-
-void AutoplayBot::HoldPad(int pointer, bool& held, Vec2& press, Vec2 home, Vec2 offset) {
-  if (!held) {
-    const EventSystem* events = mScene->GetService<EventSystem>();
-    const float threshold = (events ? events->dragThreshold : kDefaultDragThreshold) + 2;
-    mHud.Down(pointer, home);
-    // Past the drag threshold first, so that even a small offset counts as a drag.
-    mHud.Move(pointer, home + Vec2(0, threshold));
-    mHud.Move(pointer, home + offset);
-    press = home;
-    held = true;
-    return;
-  }
-  mHud.Move(pointer, press + offset);
-}
-
-void AutoplayBot::LetGo(int pointer, bool& held, Vec2 press) {
-  if (held) mHud.Up(pointer, press);
-  held = false;
-}
 
 void AutoplayBot::War(CombatUnit& warrior) {
   Input* input = mScene->GetService<Input>();
@@ -516,22 +473,8 @@ void AutoplayBot::War(CombatUnit& warrior) {
   const float distance = GroundDistance(here, there);
   const float turn = TurnBetween(warrior.transform().forward(), there - here);
 
-  auto padRect = [&](const char* name) -> std::optional<UiRect> {
-    const GameObject* obj = mHud.Find(name);
-    const RectTransform* rect = obj ? obj->GetComponent<RectTransform>() : nullptr;
-    if (!rect) return std::nullopt;
-    return rect->ScreenRect();
-  };
-  const std::optional<UiRect> turnPad = padRect("imgPlayerRotate");
-  const std::optional<UiRect> movePad = padRect("imgPlayerMove");
-  if (!turnPad || !movePad) return;
-  const Vec2 screen = mHud.screenSize();
-
   // Right thumb: turn toward the enemy.
-  const Vec2 turnHome = mTurnHeld ? mTurnPress : turnPad->center();
-  if (mTurnHeld || (turnHome.x >= float(int(screen.x) / 2) && mHud.FreeAt(turnHome)))
-    HoldPad(kTurnPadPointer, mTurnHeld, mTurnPress, turnHome,
-            PadOffset(Vec2(TurnDeflection(turn, kFullTurnDegrees), 0), turnPad->max - turnPad->min));
+  mTurnPad.Hold(Vec2(TurnDeflection(turn, kFullTurnDegrees), 0));
 
   // Left thumb: walk up to him, or back off when nearly beaten.
   std::optional<Vec2> walk;
@@ -539,18 +482,12 @@ void AutoplayBot::War(CombatUnit& warrior) {
     walk = Vec2(0, -kPadFullDeflection);
   else if (distance > kWarStrikeRange * 0.85f && std::abs(turn) < 70)
     walk = Vec2(0, kPadFullDeflection * std::clamp((distance - 1.2f) / 2.0f, 0.3f, 1.0f));
-  if (walk) {
-    const Vec2 moveHome = mMoveHeld ? mMovePress : movePad->center();
-    if (mMoveHeld || (moveHome.x < float(int(screen.x) / 2) && mHud.FreeAt(moveHome)))
-      HoldPad(kMovePadPointer, mMoveHeld, mMovePress, moveHome, PadOffset(*walk, movePad->max - movePad->min));
-  } else {
-    LetGo(kMovePadPointer, mMoveHeld, mMovePress);
-  }
+  mMovePad.Hold(walk);
 
   // Spin when enemies are in reach: the button while it is free and no mana warning shows, else the key.
   const bool spin = distance < kWarStrikeRange;
   bool tapped = false;
-  if (spin && crowded >= 2 && !mHud.Shown("lblWarning") && !mMoveHeld) tapped = Tap("btAtkL");
+  if (spin && crowded >= 2 && !mHud.Shown("lblWarning") && !mMovePad.held()) tapped = Tap("btAtkL");
   const bool hold = spin && !tapped;
   if (input && hold != mQHeld) input->SetKey(EKey::Q, hold);
   mQHeld = hold;

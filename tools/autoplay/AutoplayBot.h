@@ -20,6 +20,7 @@
 #include "platform/core/Ref.h"
 #include "tools/autoplay/AdWatcher.h"
 #include "tools/autoplay/HudDriver.h"
+#include "tools/autoplay/PadDriver.h"
 
 namespace hf {
 
@@ -42,8 +43,8 @@ class AutoplayBot {
  public:
   AutoplayBot(Scene& scene, CanvasUI& director, GameObject& canvas);
 
-  /// Receives one line per event that matters (a purchase, a war's start and result, the helmet, a
-  /// village defeat), without the time stamp.
+  /// Receives one line per event that matters (Play, a purchase, a war's start and result, the helmet,
+  /// a village defeat), stamped with the game time.
   std::function<void(const std::string&)> report;
 
   /// Reads the game and queues this frame's input; call before the frame's input is dispatched.
@@ -73,15 +74,12 @@ class AutoplayBot {
   void Village(CombatUnit& leader);
   void ChooseGoal(CombatUnit& leader);
   std::optional<Vec3> GoalPoint() const;
-  void SteerVillage(std::optional<Vec2> groundDirection);
   std::optional<Vec2> RouteDirection(CombatUnit& leader, Vec3 goal, float arrive);
   CombatUnit* NearestEnemy(const CombatUnit& from, bool movingOnly, float within, int* countWithin2 = nullptr) const;
   bool WarReady() const;
 
   // The war.
   void War(CombatUnit& warrior);
-  void HoldPad(int pointer, bool& held, Vec2& press, Vec2 home, Vec2 offset);
-  void LetGo(int pointer, bool& held, Vec2 press);
 
   // Watching.
   std::string Stamp() const;
@@ -90,6 +88,8 @@ class AutoplayBot {
   Scene* mScene;
   CanvasUI* mDirector;
   HudDriver mHud;
+  VillagePadDriver mVillagePad;
+  WarPadDriver mMovePad, mTurnPad;
   std::optional<AdWatcher> mAds;  ///< closes ads and sits through rewarded videos
   AutoplayStats mStats;
   float mNextTap = 0;             ///< [s of game time] the next tap is due no earlier
@@ -111,15 +111,9 @@ class AutoplayBot {
   float mStuckFor = 0;
   float mSidestepUntil = 0;
   bool mSidestepLeft = false;
-  bool mPadHeld = false;
-  Vec2 mPadOrigin{0, 0};          ///< where the village drag began [pixels]
-  Vec2 mPadDirection{0, 0};
   bool mSpaceHeld = false;
   bool mQHeld = false;
 
-  // War state.
-  bool mMoveHeld = false, mTurnHeld = false;
-  Vec2 mMovePress{0, 0}, mTurnPress{0, 0};
 
   // What the last frame showed.
   bool mWasVillage = true;
@@ -129,6 +123,7 @@ class AutoplayBot {
   int mLastFollowers = 0;
   int32_t mWarLevelAtStart = 0;
   bool mPrimed = false;
+  bool mOnMain = false;
 };
 
 }  // namespace hf
