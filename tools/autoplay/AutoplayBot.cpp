@@ -8,6 +8,7 @@
 
 #include "game/director/CanvasUI.h"
 #include "game/director/CapsuleWarrior.h"
+#include "game/props/Helmet.h"
 #include "game/units/CombatUnit.h"
 #include "game/units/GoldDrop.h"
 #include "platform/core/Scene.h"
@@ -32,10 +33,12 @@ constexpr float kSpinReach = 1.9f;
 constexpr float kFightRange = 9;          ///< [world units] roaming enemies this near are fought
 constexpr float kCoinRange = 30;
 constexpr float kLowEnergy = 30;
+constexpr float kHuntEnergy = 50;         ///< the leader goes looking for a fight only this fresh
 constexpr float kStepOut = 6;             ///< [world units] how far to walk off a trigger that did not answer
 constexpr float kTriggerPatience = 0.8f;  ///< [s] standing on a trigger before stepping out
 constexpr float kFullTurnDegrees = 60;    ///< war: the rotation pad is fully deflected at this heading error
 constexpr float kWarStrikeRange = 2.0f;
+constexpr float kWarCloseIn = 6;          ///< [world units] nearer than this the warrior hurries
 
 bool Alive(const CombatUnit* u) { return u && u->alive() && u->gameObject().activeInHierarchy(); }
 
@@ -287,16 +290,17 @@ std::optional<Vec3> Landmark(const Scene& scene, const CanvasUI& d, const char* 
   return best;
 }
 
-/// The nearest live coin within `within`, or none.
-std::optional<Vec3> NearestCoin(const Scene& scene, Vec3 near, float within) {
+/// The nearest live pick-up with a component of type T within `within`, or none.
+template <class T>
+std::optional<Vec3> NearestPickUp(const Scene& scene, Vec3 near, float within) {
   std::optional<Vec3> best;
   float bestDistance = within;
   scene.ForEachObject([&](GameObject& obj) {
     if (obj.isTemplate() || !obj.activeInHierarchy()) return;
-    bool coin = false;
+    bool match = false;
     for (const auto& c : obj.components())
-      if (dynamic_cast<const GoldDrop*>(c.get())) coin = true;
-    if (!coin) return;
+      if (dynamic_cast<const T*>(c.get())) match = true;
+    if (!match) return;
     const float distance = GroundDistance(near, obj.transform.position());
     if (distance < bestDistance) {
       bestDistance = distance;
@@ -323,19 +327,19 @@ void AutoplayBot::ChooseGoal(CombatUnit& leader) {
   } else if (enemy && (followers >= 2 || Distance(here, enemy->transform().position()) < 4)) {
     mGoal = EGoal::Fight;
     mTarget = enemy;
-  } else if (std::optional<Vec3> coin = NearestCoin(*mScene, here, kCoinRange)) {
+  } else if (std::optional<Vec3> coin = NearestPickUp<GoldDrop>(*mScene, here, kCoinRange)) {
     mGoal = EGoal::Coin;
     point = coin;
   } else if (followers < kMaxFollowers && d.gameData.gold >= Price("lblPriceSoldier") &&
              (point = Landmark(*mScene, d, "missionCommander", EWarriorType::CrowdCommander, here))) {
     mGoal = EGoal::Commander;
-  } else if (const GameObject* helmetTpl = d.helmet2Prefab.get();
-             !d.gameData.isHelmet2 && helmetTpl && mScene->Find(helmetTpl->name)) {
+  } else if (!d.gameData.isHelmet2 &&
+             (point = NearestPickUp<Helmet>(*mScene, here, std::numeric_limits<float>::max()))) {
     mGoal = EGoal::Helmet;
-    point = mScene->Find(helmetTpl->name)->transform.position();
   } else if (WarReady() && (point = Landmark(*mScene, d, "missionKing", EWarriorType::CrowdKing, here))) {
     mGoal = EGoal::King;
-  } else if (CombatUnit* prey = NearestEnemy(leader, true, std::numeric_limits<float>::max())) {
+  } else if (CombatUnit* prey = leader.energy >= kHuntEnergy ? NearestEnemy(leader, true, std::numeric_limits<float>::max())
+                                                              : nullptr) {
     mGoal = EGoal::Hunt;
     mTarget = prey;
   } else if ((point = Landmark(*mScene, d, "missionKing", EWarriorType::CrowdKing, here))) {
@@ -481,7 +485,8 @@ void AutoplayBot::War(CombatUnit& warrior) {
   if (warrior.energy < kLowEnergy * 0.7f)
     walk = Vec2(0, -kPadFullDeflection);
   else if (distance > kWarStrikeRange * 0.85f && std::abs(turn) < 70)
-    walk = Vec2(0, kPadFullDeflection * std::clamp((distance - 1.2f) / 2.0f, 0.3f, 1.0f));
+    // Slowly while the enemy is far, so that the army keeps up; briskly over the last steps.
+    walk = Vec2(0, kPadFullDeflection * (distance > kWarCloseIn ? 0.4f : std::clamp((distance - 1.2f) / 2.0f, 0.3f, 1.0f)));
   mMovePad.Hold(walk);
 
   // Spin when enemies are in reach: the button while it is free and no mana warning shows, else the key.
