@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -78,7 +81,12 @@ TEST(AutoplayProcess, WrongOptionsAreRefusedWithAClearMessageAndTouchNothing) {
   fs::remove_all(dir);
 }
 
-TEST(AutoplayProcess, OneMinuteTwiceFromOneSeedPlaysTheSameGameAndSavesIt) {
+/// True when the output has a progress line holding `text`.
+bool Said(const std::string& output, const std::string& text) {
+  return ProgressLines(output).find(text) != std::string::npos;
+}
+
+TEST(AutoplayProcess, OneMinuteTwiceFromOneSeedPlaysTheWholeLoopTheSameWayAndTheNextStartFindsTheVillage) {
   const fs::path dirs[] = {FreshDir("minute-a"), FreshDir("minute-b")};
   std::vector<std::unique_ptr<ChildProcess>> runs;
   for (const fs::path& dir : dirs)
@@ -93,8 +101,8 @@ TEST(AutoplayProcess, OneMinuteTwiceFromOneSeedPlaysTheSameGameAndSavesIt) {
     ASSERT_TRUE(WIFEXITED(status));
     ASSERT_EQ(WEXITSTATUS(status), 0);
     summaries[i] = runs[i]->Summary();
-    for (const char* key : {"wars_won", "wars_lost", "war_level", "gold", "followers", "frames", "game_minutes",
-                            "frames_per_second", "state_hash"})
+    for (const char* key : {"wars_won", "wars_lost", "war_level", "gold", "followers", "village_units", "frames",
+                            "game_minutes", "frames_per_second", "state_hash"})
       EXPECT_EQ(summaries[i].count(key), 1u) << "the summary lacks " << key;
     EXPECT_EQ(summaries[i]["frames"], "3600") << "one minute at 60 frames a second";
     EXPECT_EQ(summaries[i]["game_minutes"], "1.00");
@@ -108,7 +116,59 @@ TEST(AutoplayProcess, OneMinuteTwiceFromOneSeedPlaysTheSameGameAndSavesIt) {
   }
   EXPECT_EQ(summaries[0]["state_hash"], summaries[1]["state_hash"]) << "one seed, one game";
   EXPECT_EQ(ProgressLines(runs[0]->output()), ProgressLines(runs[1]->output())) << "the same events at the same times";
+
+  // The minute goes round the whole loop: Play, a purchase, the helmet, the king's war, OK, the village.
+  const std::string& played = runs[0]->output();
+  for (const char* step : {"Play: the village holds", "bought a", "helmet picked up", "war of level 1 begins",
+                           "war of level 1 ", "back in the village"})
+    EXPECT_TRUE(Said(played, step)) << "no '" << step << "' in\n" << played;
+  EXPECT_EQ(std::stoi(summaries[0]["wars_won"]) + std::stoi(summaries[0]["wars_lost"]), 1) << played;
+
+  // The next start on that folder finds the village as the first left it.
+  ChildProcess again(kGame, {"--headless", "--autoplay", "--minutes", "0.05", "--seed", "7", "--data-dir",
+                             dirs[0].string()});
+  ASSERT_TRUE(again.started());
+  const int status = again.Wait();
+  SCOPED_TRACE(again.output());
+  ASSERT_TRUE(WIFEXITED(status));
+  ASSERT_EQ(WEXITSTATUS(status), 0);
+  std::map<std::string, std::string>& s = summaries[0];
+  EXPECT_TRUE(Said(again.output(), "Play: the village holds " + s["village_units"] + " units; gold " + s["gold"] +
+                                       ", war level " + s["war_level"] + ", " + s["followers"] + " followers"));
   for (const fs::path& dir : dirs) fs::remove_all(dir);
+}
+
+TEST(AutoplayProcess, KilledOutrightItLeavesTheLastSaveWhole) {
+  // Killed at once after moments that save: the record on disk is whole and holds what was saved.
+  struct Case {
+    const char* after;  ///< the progress line that follows a save
+    std::function<void(const GameData&, const std::string& line)> check;
+  };
+  const Case cases[] = {
+      {"bought a soldier for", [](const GameData& g, const std::string&) { EXPECT_FALSE(g.combatUnitDatas.empty()); }},
+      {"war of level 1 begins", [](const GameData& g, const std::string&) { EXPECT_EQ(g.warLevel, 1); }},
+      {"back in the village",
+       [](const GameData& g, const std::string& line) {
+         EXPECT_NE(line.find("war level " + std::to_string(g.warLevel)), std::string::npos) << "saved " << g.warLevel;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.after);
+    const fs::path dir = FreshDir("killed");
+    ChildProcess game(kGame, {"--headless", "--autoplay", "--minutes", "1000", "--data-dir", dir.string()});
+    ASSERT_TRUE(game.started());
+    ASSERT_TRUE(game.WaitFor(c.after, 120)) << game.output();
+    game.Signal(SIGKILL);
+    const int status = game.Wait();
+    ASSERT_TRUE(WIFSIGNALED(status));
+    GameData saved;
+    const SaveFiles::LoadReport report = LoadRecord(dir, saved);
+    EXPECT_EQ(report.outcome, SaveFiles::ELoadOutcome::Loaded) << report.problem;
+    const std::string& out = game.output();
+    const size_t at = out.find(c.after);
+    c.check(saved, out.substr(at, out.find('\n', at) - at));
+    fs::remove_all(dir);
+  }
 }
 
 TEST(AutoplayProcess, AskedToStopItFinishesTheFrameSavesAndExitsZero) {
@@ -117,8 +177,9 @@ TEST(AutoplayProcess, AskedToStopItFinishesTheFrameSavesAndExitsZero) {
     const fs::path dir = FreshDir("signal");
     ChildProcess game(kGame, {"--headless", "--autoplay", "--minutes", "1000", "--data-dir", dir.string()});
     ASSERT_TRUE(game.started());
-    ASSERT_TRUE(game.WaitFor("autoplay:", 60)) << game.output();
-    ::usleep(300 * 1000);  // into the game
+    // Into the village, some way past the last purchase's save.
+    ASSERT_TRUE(game.WaitFor("bought an archer", 120)) << game.output();
+    ::usleep(100 * 1000);
     game.Signal(signal);
     const int status = game.Wait();
     SCOPED_TRACE(game.output());
@@ -132,6 +193,9 @@ TEST(AutoplayProcess, AskedToStopItFinishesTheFrameSavesAndExitsZero) {
     GameData saved;
     const SaveFiles::LoadReport report = LoadRecord(dir, saved);
     EXPECT_EQ(report.outcome, SaveFiles::ELoadOutcome::Loaded) << report.problem;
+    // The quit step saved last: the record is the game as it ended.
+    EXPECT_EQ(std::to_string(saved.gold), summary["gold"]);
+    EXPECT_EQ(std::to_string(saved.warLevel), summary["war_level"]);
     fs::remove_all(dir);
   }
 }
