@@ -78,9 +78,11 @@ int RunAutoplayMode(double minutes, uint64_t seed) {
   std::printf("archers_bought: %d\n", r.stats.archersBought);
   std::printf("coins_picked: %d\n", r.stats.coinsPicked);
   std::printf("helmet: %s\n", r.stats.helmet ? "yes" : "no");
+  std::printf("village_kills: %d\n", r.stats.villageKills);
   std::printf("village_defeats: %d\n", r.stats.villageDefeats);
   std::printf("interstitials_closed: %d\n", r.ads.interstitialsClosed);
   std::printf("ad_videos_watched: %d\n", r.ads.videosWatched);
+  std::printf("village_units: %d\n", r.villageUnits);
   std::printf("frames: %llu\n", static_cast<unsigned long long>(r.frames));
   std::printf("game_minutes: %.2f\n", r.gameMinutes);
   std::printf("frames_per_second: %.1f\n", r.framesPerSecond);

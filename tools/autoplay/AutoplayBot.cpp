@@ -36,9 +36,10 @@ constexpr float kLowEnergy = 30;
 constexpr float kHuntEnergy = 50;         ///< the leader goes looking for a fight only this fresh
 constexpr float kStepOut = 6;             ///< [world units] how far to walk off a trigger that did not answer
 constexpr float kTriggerPatience = 0.8f;  ///< [s] standing on a trigger before stepping out
-constexpr float kFullTurnDegrees = 60;    ///< war: the rotation pad is fully deflected at this heading error
+constexpr float kFullTurnDegrees = 15;    ///< war: the rotation pad is fully deflected at this heading error
 constexpr float kWarStrikeRange = 2.0f;
 constexpr float kWarCloseIn = 6;          ///< [world units] nearer than this the warrior hurries
+constexpr float kVideoRetrySeconds = 30;  ///< a video press that did not pay is tried again this much later
 
 bool Alive(const CombatUnit* u) { return u && u->alive() && u->gameObject().activeInHierarchy(); }
 
@@ -86,6 +87,27 @@ int AutoplayBot::Followers() const {
   return n;
 }
 
+int AutoplayBot::VillageUnits() const {
+  int n = 0;
+  for (const UnitList::Entry& e : mDirector->combatUnitsForCrowd.entries())
+    if (e.unit.get()) ++n;
+  return n;
+}
+
+namespace {
+
+/// Ids of the living enemies on the village's list, sorted.
+std::vector<std::string> LivingFoes(const CanvasUI& d) {
+  std::vector<std::string> ids;
+  for (const UnitList::Entry& e : d.combatUnitsForCrowd.entries())
+    if (const CombatUnit* u = e.unit.get(); u && u->alive() && u->playerType == EPlayerType::Enemy)
+      ids.push_back(u->uniqId);
+  std::sort(ids.begin(), ids.end());
+  return ids;
+}
+
+}  // namespace
+
 std::string AutoplayBot::Stamp() const {
   const int tenths = int(mScene->time() * 10.0f);
   char buffer[32];
@@ -105,13 +127,12 @@ void AutoplayBot::AfterFrame() {
   const int followers = Followers();
   const bool onMain = mHud.Shown("pnlMain");
   if (mOnMain && !onMain && village) {
-    size_t units = 0;
-    for (const UnitList::Entry& e : d.combatUnitsForCrowd.entries())
-      if (e.unit.get()) ++units;
-    Say("Play: the village holds " + std::to_string(units) + " units; gold " + std::to_string(gold) + ", war level " +
+    Say("Play: the village holds " + std::to_string(VillageUnits()) + " units; gold " + std::to_string(gold) + ", war level " +
         std::to_string(d.gameData.warLevel) + ", " + std::to_string(followers) + " followers");
   }
   mOnMain = onMain;
+  const bool videoShown = village && mHud.Shown("btVideoCrowd");
+  std::vector<std::string> foes = village ? LivingFoes(d) : std::vector<std::string>{};
   if (!mPrimed) {
     mPrimed = true;
     mWasVillage = village;
@@ -119,9 +140,31 @@ void AutoplayBot::AfterFrame() {
     mLastGold = gold;
     mLastFollowers = followers;
     mHadHelmet = d.gameData.isHelmet2;
+    mVideoShown = videoShown;
+    mVillageFoes = std::move(foes);
     return;
   }
 
+  // Village enemies that were alive after the last frame and are not now fell in this one. (A war
+  // between the two frames empties the list; coming back fills it again.)
+  if (village && mWasVillage) {
+    int fallen = 0;
+    for (const std::string& id : mVillageFoes)
+      if (!std::binary_search(foes.begin(), foes.end(), id)) ++fallen;
+    if (fallen > 0) {
+      mStats.villageKills += fallen;
+      Say(std::string(fallen == 1 ? "an enemy" : std::to_string(fallen) + " enemies") + " of the village fell: " +
+          std::to_string(foes.size()) + " left, " + std::to_string(mStats.villageKills) + " in this run");
+    }
+  }
+  mVillageFoes = std::move(foes);
+
+  if (mVideoShown && !videoShown && village && gold > mLastGold) {
+    ++mStats.videosWatched;
+    Say("rewarded video watched: +" + std::to_string(gold - mLastGold) + " gold, " + std::to_string(gold) + " gold");
+    mLastGold = gold;  // not a coin
+  }
+  mVideoShown = videoShown;
   if (village && followers > mLastFollowers && gold < mLastGold) {
     const CombatUnit* leader = d.player.get();
     const CombatUnit* newest = leader && !leader->units.empty() ? leader->units.back().get() : nullptr;
@@ -151,6 +194,9 @@ void AutoplayBot::AfterFrame() {
           std::to_string(d.gameData.warLevel) + ", gold " + std::to_string(gold));
     }
   }
+  if (!mWasVillage && village)
+    Say("back in the village: " + std::to_string(followers) + " followers, gold " + std::to_string(gold) +
+        ", war level " + std::to_string(d.gameData.warLevel));
   if (village && status != mLastStatus && status == int(EGameStatus::CROWDLOST)) {
     ++mStats.villageDefeats;
     Say("village defeat: the leader fell; gold " + std::to_string(gold));
@@ -246,6 +292,14 @@ void AutoplayBot::BuyPanel() {
 }
 
 // ---- The village ---------------------------------------------------------------------------------------
+
+bool AutoplayBot::Video() {
+  // The ad service pays through the director's reward step; the button hides while the reward lasts.
+  if (!watchVideos || mScene->time() < mNextVideo || !mHud.CanPress("btVideoCrowd")) return false;
+  if (!Tap("btVideoCrowd")) return false;
+  mNextVideo = mScene->time() + kVideoRetrySeconds;
+  return true;
+}
 
 CombatUnit* AutoplayBot::NearestEnemy(const CombatUnit& from, bool movingOnly, float within, int* countWithin2) const {
   CombatUnit* best = nullptr;
@@ -390,6 +444,7 @@ void AutoplayBot::Village(CombatUnit& leader) {
 
   // Followers come along when the call is on.
   if (!mDirector->gameData.isCall && Followers() > 0 && Tap("btCallCL")) return;
+  if (Video()) return;
 
   if (now >= mNextThink) {
     ChooseGoal(leader);

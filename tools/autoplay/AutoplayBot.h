@@ -36,6 +36,8 @@ struct AutoplayStats {
   int archersBought = 0;
   int coinsPicked = 0;
   int villageDefeats = 0;
+  int villageKills = 0;  ///< enemies of the village that fell while the bot played
+  int videosWatched = 0; ///< rewarded videos that paid
   bool helmet = false;   ///< the helmet was picked up in this run
 };
 
@@ -59,6 +61,12 @@ class AutoplayBot {
   AdWatchStats adStats() const { return mAds ? mAds->stats() : AdWatchStats{}; }
   /// Living followers of the village leader.
   int Followers() const;
+  /// Units of the village (its list), living or fallen, as the village save keeps them.
+  int VillageUnits() const;
+
+  /// The bot asks for a rewarded video when the village shows its button (default on). Without an ad
+  /// service the press is answered by one log line and nothing else.
+  bool watchVideos = true;
 
  private:
   enum class EGoal { None, Commander, King, Helmet, Coin, Fight, Hunt, Retreat };
@@ -80,6 +88,9 @@ class AutoplayBot {
 
   // The war.
   void War(CombatUnit& warrior);
+
+  /// Presses the video button when it shows, at most once every kVideoRetrySeconds.
+  bool Video();
 
   // Watching.
   std::string Stamp() const;
@@ -124,6 +135,9 @@ class AutoplayBot {
   int32_t mWarLevelAtStart = 0;
   bool mPrimed = false;
   bool mOnMain = false;
+  bool mVideoShown = false;
+  float mNextVideo = 0;             ///< [s] the next press on the video button is due no earlier
+  std::vector<std::string> mVillageFoes;  ///< ids of the village's living enemies after the last frame
 };
 
 }  // namespace hf

@@ -37,6 +37,7 @@ Result<AutoplayResult> RunAutoplay(const AutoplayOptions& options) {
 
   AutoplayBot bot(scene, director, *canvas);
   bot.report = options.progress;
+  bot.watchVideos = options.watchVideos;
   const uint64_t frames = uint64_t(std::llround(options.minutes * 60.0 / double(kFrameSeconds)));
 
   AutoplayResult result;
@@ -63,6 +64,7 @@ Result<AutoplayResult> RunAutoplay(const AutoplayOptions& options) {
   result.warLevel = director.gameData.warLevel;
   result.gold = director.gameData.gold;
   result.followers = bot.Followers();
+  result.villageUnits = bot.VillageUnits();
   result.gameMinutes = double(result.frames) * double(kFrameSeconds) / 60.0;
   result.framesPerSecond = seconds > 0 ? double(result.frames) / seconds : 0;
 

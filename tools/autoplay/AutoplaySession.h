@@ -20,6 +20,8 @@ struct AutoplayOptions {
   GameServicesOptions services;
   /// One line per event that matters, time-stamped with the game time.
   std::function<void(const std::string&)> progress;
+  /// The bot presses the rewarded video button when it shows.
+  bool watchVideos = true;
 };
 
 struct AutoplayResult {
@@ -28,6 +30,7 @@ struct AutoplayResult {
   int32_t warLevel = 0;
   int32_t gold = 0;
   int followers = 0;         ///< living followers of the village leader at the end
+  int villageUnits = 0;      ///< units on the village's list at the end, as its save keeps them
   uint64_t frames = 0;       ///< frames played
   double gameMinutes = 0;    ///< game time played [minutes]
   double framesPerSecond = 0;///< frames played per second of wall time
