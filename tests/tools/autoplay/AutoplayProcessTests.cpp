@@ -138,6 +138,21 @@ TEST(AutoplayProcess, OneMinuteTwiceFromOneSeedPlaysTheWholeLoopTheSameWayAndThe
   for (const fs::path& dir : dirs) fs::remove_all(dir);
 }
 
+TEST(AutoplayProcess, WithoutOptionsOrADisplayTheBotShowsTwoMinutesOfTheGame) {
+  const fs::path dir = FreshDir("plain");
+  ChildProcess game(kGame, {"--data-dir", dir.string()});
+  ASSERT_TRUE(game.started());
+  const int status = game.Wait();
+  SCOPED_TRACE(game.output());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  std::map<std::string, std::string> summary = game.Summary();
+  EXPECT_EQ(summary["game_minutes"], "2.00");
+  EXPECT_TRUE(Said(game.output(), "Play: the village holds"));
+  EXPECT_TRUE(Said(game.output(), "war of level 1 begins"));
+  fs::remove_all(dir);
+}
+
 TEST(AutoplayProcess, KilledOutrightItLeavesTheLastSaveWhole) {
   // Killed at once after moments that save: the record on disk is whole and holds what was saved.
   struct Case {

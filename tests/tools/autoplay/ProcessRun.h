@@ -1,8 +1,9 @@
-// Runs the game executable as a child process for the tests: its output (stdout and stderr together),
-// its exit, and signals sent to it.
+// Runs the game executable as a child process for the tests, as on a machine without a display: its
+// output (stdout and stderr together), its exit, and signals sent to it.
 #pragma once
 
 #include <fcntl.h>
+#include <stdlib.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -26,6 +27,9 @@ class ChildProcess {
       ::dup2(fds[1], 2);
       ::close(fds[0]);
       ::close(fds[1]);
+      // A machine without a display, whatever the test's own shell has.
+      ::unsetenv("DISPLAY");
+      ::unsetenv("WAYLAND_DISPLAY");
       std::vector<char*> argv;
       argv.push_back(const_cast<char*>(exe.c_str()));
       for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
