@@ -124,8 +124,9 @@ TEST(AutoplayProcess, OneMinuteTwiceFromOneSeedPlaysTheWholeLoopTheSameWayAndThe
     EXPECT_TRUE(Said(played, step)) << "no '" << step << "' in\n" << played;
   EXPECT_EQ(std::stoi(summaries[0]["wars_won"]) + std::stoi(summaries[0]["wars_lost"]), 1) << played;
 
-  // The next start on that folder finds the village as the first left it.
-  ChildProcess again(kGame, {"--headless", "--autoplay", "--minutes", "0.05", "--seed", "7", "--data-dir",
+  // The next start on that folder finds the village as the first left it (after the loading cover of
+  // every second start).
+  ChildProcess again(kGame, {"--headless", "--autoplay", "--minutes", "0.5", "--seed", "7", "--data-dir",
                              dirs[0].string()});
   ASSERT_TRUE(again.started());
   const int status = again.Wait();
