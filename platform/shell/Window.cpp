@@ -3,6 +3,9 @@
 #include <SDL2/SDL.h>
 #include <epoxy/gl.h>
 
+#include <cstring>
+#include <string>
+
 #include "platform/shell/LeakChecks.h"
 
 namespace hf {
@@ -10,6 +13,17 @@ namespace hf {
 Result<std::unique_ptr<Window>> Window::Open(const WindowOptions& o) {
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
     return Error{std::string("no display could be opened (") + SDL_GetError() + ")"};
+  // Without a display SDL falls back to drivers that draw nowhere; a player would see nothing, so that
+  // counts as no display unless SDL_VIDEODRIVER asked for such a driver.
+  if (const char* driver = SDL_GetCurrentVideoDriver();
+      driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    if (!asked || !*asked) {
+      const std::string name = driver;
+      SDL_QuitSubSystem(SDL_INIT_VIDEO);
+      return Error{"no display could be opened (SDL found only its " + name + " driver, which shows nothing)"};
+    }
+  }
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);

@@ -143,6 +143,8 @@ TEST(AutoplayProcess, WithoutOptionsOrADisplayTheBotShowsTwoMinutesOfTheGame) {
   const fs::path dir = FreshDir("plain");
   ChildProcess game(kGame, {"--data-dir", dir.string()});
   ASSERT_TRUE(game.started());
+  // A window that opens on nothing would run until closed.
+  ASSERT_TRUE(game.WaitFor("state_hash:", 180)) << "no summary; a window on no display?\n" << game.output();
   const int status = game.Wait();
   SCOPED_TRACE(game.output());
   ASSERT_TRUE(WIFEXITED(status));
