@@ -160,7 +160,6 @@ void AutoplayBot::AfterFrame() {
   mVillageFoes = std::move(foes);
 
   if (mVideoShown && !videoShown && village && gold > mLastGold) {
-    ++mStats.videosWatched;
     Say("rewarded video watched: +" + std::to_string(gold - mLastGold) + " gold, " + std::to_string(gold) + " gold");
     mLastGold = gold;  // not a coin
   }

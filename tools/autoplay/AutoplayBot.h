@@ -37,7 +37,6 @@ struct AutoplayStats {
   int coinsPicked = 0;
   int villageDefeats = 0;
   int villageKills = 0;  ///< enemies of the village that fell while the bot played
-  int videosWatched = 0; ///< rewarded videos that paid
   bool helmet = false;   ///< the helmet was picked up in this run
 };
 

@@ -91,8 +91,8 @@ TEST(AutoplayProcess, OneMinuteTwiceFromOneSeedPlaysTheWholeLoopTheSameWayAndThe
   std::vector<std::unique_ptr<ChildProcess>> runs;
   for (const fs::path& dir : dirs)
     runs.push_back(std::make_unique<ChildProcess>(
-        kGame, std::vector<std::string>{"--headless", "--autoplay", "--minutes", "1", "--seed", "7", "--data-dir",
-                                        dir.string()}));
+        kGame, std::vector<std::string>{"--headless", "--autoplay", "--minutes", "1", "--seed", "7", "--ads", "fill",
+                                        "--data-dir", dir.string()}));
   std::map<std::string, std::string> summaries[2];
   for (int i = 0; i < 2; ++i) {
     ASSERT_TRUE(runs[i]->started());
@@ -117,10 +117,11 @@ TEST(AutoplayProcess, OneMinuteTwiceFromOneSeedPlaysTheWholeLoopTheSameWayAndThe
   EXPECT_EQ(summaries[0]["state_hash"], summaries[1]["state_hash"]) << "one seed, one game";
   EXPECT_EQ(ProgressLines(runs[0]->output()), ProgressLines(runs[1]->output())) << "the same events at the same times";
 
-  // The minute goes round the whole loop: Play, a purchase, the helmet, the king's war, OK, the village.
+  // The minute goes round the whole loop: Play, a purchase, the helmet, the king's war, OK, the village,
+  // where the bot presses the video button and the video pays.
   const std::string& played = runs[0]->output();
   for (const char* step : {"Play: the village holds", "bought a", "helmet picked up", "war of level 1 begins",
-                           "war of level 1 ", "back in the village"})
+                           "war of level 1 ", "back in the village", "rewarded video watched: +"})
     EXPECT_TRUE(Said(played, step)) << "no '" << step << "' in\n" << played;
   EXPECT_EQ(std::stoi(summaries[0]["wars_won"]) + std::stoi(summaries[0]["wars_lost"]), 1) << played;
 
