@@ -86,9 +86,12 @@ void main() {
     float d = texture(uAtlas, vUv).r;
     float w = max(fwidth(d), 0.02) * 0.7;
     float fill = smoothstep(0.5 - w, 0.5 + w, d);
+    // Every text has an edge that sets it off whatever lies behind: dark under light letters, light
+    // under dark ones.
     float lum = dot(c.rgb, vec3(0.3, 0.59, 0.11));
-    float outline = lum > 0.45 ? smoothstep(0.28 - w, 0.36 + w, d) * 0.75 : 0.0;
-    vec3 rgb = mix(vec3(0.05), c.rgb, fill);
+    float outline = smoothstep(0.28 - w, 0.36 + w, d) * (lum > 0.45 ? 0.75 : 0.85);
+    vec3 edge = lum > 0.45 ? vec3(0.05) : vec3(0.96, 0.95, 0.9);
+    vec3 rgb = mix(edge, c.rgb, fill);
     float a = max(fill, outline) * c.a;
     oColour = vec4(rgb, a);
     return;

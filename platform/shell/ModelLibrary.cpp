@@ -312,6 +312,19 @@ MeshData ModelLibrary::BlobShadow() {
   MeshData m = b.Take();
   for (MeshVertex& v : m.vertices)
     if (v.position[0] != 0 || v.position[2] != 0) v.colour[3] = 0;
+  // A thin white ring round it, tinted with the side's colour when drawn, so armies read apart from afar.
+  MeshBuilder ring;
+  for (int i = 0; i < n * 2; ++i) {
+    const float t0 = kPi * float(i) / float(n), t1 = kPi * float(i + 1) / float(n);
+    const Vec3 a0(std::cos(t0), 0, std::sin(t0)), a1(std::cos(t1), 0, std::sin(t1));
+    const Colour white{1, 1, 1, 0.7f};
+    ring.Triangle(a0 * 0.52f, a1 * 0.52f, a1 * 0.62f, white);
+    ring.Triangle(a0 * 0.52f, a1 * 0.62f, a0 * 0.62f, white);
+  }
+  const MeshData r = ring.Take();
+  const uint32_t first = uint32_t(m.vertices.size());
+  m.vertices.insert(m.vertices.end(), r.vertices.begin(), r.vertices.end());
+  for (uint32_t i : r.indices) m.indices.push_back(first + i);
   return m;
 }
 

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstddef>
 #include <string>
+#include <tuple>
 #include <unordered_map>
 #include <vector>
 
@@ -67,18 +68,20 @@ uniform vec3 uSun;
 uniform vec3 uEye;
 uniform vec3 uFog;
 uniform vec2 uFogRange;
+uniform vec4 uTint;
 out vec4 oColour;
 void main() {
+  vec4 colour = vColour * uTint;
   vec3 n = normalize(vNormal + vec3(0.0, 1e-5, 0.0));
   float sun = max(dot(n, -uSun), 0.0);
   vec3 sky = vec3(0.55, 0.62, 0.75), ground = vec3(0.32, 0.27, 0.22);
   vec3 ambient = mix(ground, sky, n.y * 0.5 + 0.5);
   vec3 light = ambient * 0.75 + vec3(1.0, 0.93, 0.8) * sun * 0.85;
-  vec3 rgb = vColour.rgb * light;
+  vec3 rgb = colour.rgb * light;
   float d = length(vWorld - uEye);
   float fog = clamp((d - uFogRange.x) / (uFogRange.y - uFogRange.x), 0.0, 1.0);
   rgb = mix(rgb, uFog, fog * fog * 0.85);
-  oColour = vec4(pow(rgb, vec3(0.95)), vColour.a);
+  oColour = vec4(pow(rgb, vec3(0.95)), colour.a);
 }
 )";
 
@@ -154,6 +157,14 @@ void Free(GpuMesh& g) {
 float Hash(float x, float z) {
   const float h = std::sin(x * 12.9898f + z * 78.233f) * 43758.5453f;
   return h - std::floor(h);
+}
+
+/// The colour of the ring under a person: his side's, from the people's look.
+Colour SideColour(const std::string& style) {
+  if (style == "elf") return {1.0f, 0.82f, 0.25f, 1};
+  if (style == "undead") return {0.72f, 0.32f, 1.0f, 1};
+  if (style == "human") return {0.3f, 0.6f, 1.0f, 1};
+  return {0.9f, 0.9f, 0.9f, 1};
 }
 
 glm::mat4 WorldMatrix(const Transform& t) {
@@ -291,7 +302,7 @@ struct Instance {
 
 struct Renderer::Impl {
   GLuint world = 0, sky = 0;
-  GLint wJoints = -1, wBase = -1, wPer = -1, wViewProj = -1, wSun = -1, wEye = -1, wFog = -1, wFogRange = -1;
+  GLint wJoints = -1, wBase = -1, wPer = -1, wViewProj = -1, wSun = -1, wEye = -1, wFog = -1, wFogRange = -1, wTint = -1;
   GLint sInvViewProj = -1, sEye = -1, sSun = -1, sFog = -1;
   GLuint skyVao = 0;
   GLuint jointBuffer = 0, jointTexture = 0;
@@ -408,6 +419,7 @@ Status Renderer::Init() {
   m.wEye = glGetUniformLocation(m.world, "uEye");
   m.wFog = glGetUniformLocation(m.world, "uFog");
   m.wFogRange = glGetUniformLocation(m.world, "uFogRange");
+  m.wTint = glGetUniformLocation(m.world, "uTint");
   m.sInvViewProj = glGetUniformLocation(m.sky, "uInvViewProj");
   m.sEye = glGetUniformLocation(m.sky, "uEye");
   m.sSun = glGetUniformLocation(m.sky, "uSun");
@@ -466,7 +478,7 @@ RenderStats Renderer::Draw(const Scene& scene, glm::ivec2 pixels) {
 
     // Collect the models, grouped by mesh.
     std::unordered_map<std::string, std::vector<Instance>> groups;
-    std::vector<const GameObject*> shadowed;
+    std::vector<std::pair<const GameObject*, Colour>> shadowed;
     scene.ForEachObject([&](GameObject& obj) {
       if (obj.isTemplate() || !obj.activeInHierarchy()) return;
       const ModelDesc* d = obj.GetComponent<ModelDesc>();
@@ -477,7 +489,7 @@ RenderStats Renderer::Draw(const Scene& scene, glm::ivec2 pixels) {
         return;
       }
       groups[ModelLibrary::KeyOf(*d)].push_back({&obj, d});
-      if (ModelLibrary::IsPerson(d->kind)) shadowed.push_back(&obj);
+      if (ModelLibrary::IsPerson(d->kind)) shadowed.push_back({&obj, SideColour(d->style)});
     });
 
     m.joints.clear();
@@ -532,8 +544,12 @@ RenderStats Renderer::Draw(const Scene& scene, glm::ivec2 pixels) {
       stats.models += int(list.size());
     }
     // Blob shadows on the ground under everyone standing.
+    // Grouped by the side's colour: one draw each.
+    std::stable_sort(shadowed.begin(), shadowed.end(), [](const auto& a, const auto& b) {
+      return std::tie(a.second.r, a.second.g, a.second.b) < std::tie(b.second.r, b.second.g, b.second.b);
+    });
     const int shadowBase = int(m.joints.size() / (4 * kJointCount));
-    for (const GameObject* obj : shadowed) {
+    for (const auto& [obj, side] : shadowed) {
       const Vec3 p = obj->transform.position();
       const glm::mat4 w = glm::translate(glm::mat4(1), p + Vec3(0, 0.04f, 0));
       for (int i = 0; i < kJointCount; ++i) m.PushMatrix(w);
@@ -563,6 +579,7 @@ RenderStats Renderer::Draw(const Scene& scene, glm::ivec2 pixels) {
     glUniform3fv(m.wEye, 1, &eye[0]);
     glUniform3fv(m.wFog, 1, &kFog[0]);
     glUniform2f(m.wFogRange, cam->farClip * 0.25f, cam->farClip * 0.9f);
+    glUniform4f(m.wTint, 1, 1, 1, 1);
 
     // The static world: one draw per root that is shown.
     glUniform1i(m.wPer, kJointCount);
@@ -590,11 +607,21 @@ RenderStats Renderer::Draw(const Scene& scene, glm::ivec2 pixels) {
       glDepthMask(GL_FALSE);
       glEnable(GL_POLYGON_OFFSET_FILL);
       glPolygonOffset(-2, -2);
-      glUniform1i(m.wBase, shadowBase);
       glBindVertexArray(m.shadow.vao);
-      glDrawElementsInstanced(GL_TRIANGLES, m.shadow.indexCount, GL_UNSIGNED_INT, nullptr, GLsizei(shadowed.size()));
-      ++stats.drawCalls;
-      stats.triangles += int64_t(m.shadow.indexCount / 3) * int64_t(shadowed.size());
+      for (size_t first = 0; first < shadowed.size();) {
+        size_t last = first;
+        const Colour side = shadowed[first].second;
+        while (last < shadowed.size() && shadowed[last].second.r == side.r && shadowed[last].second.g == side.g &&
+               shadowed[last].second.b == side.b)
+          ++last;
+        glUniform4f(m.wTint, side.r, side.g, side.b, 1);
+        glUniform1i(m.wBase, shadowBase + int(first));
+        glDrawElementsInstanced(GL_TRIANGLES, m.shadow.indexCount, GL_UNSIGNED_INT, nullptr, GLsizei(last - first));
+        ++stats.drawCalls;
+        stats.triangles += int64_t(m.shadow.indexCount / 3) * int64_t(last - first);
+        first = last;
+      }
+      glUniform4f(m.wTint, 1, 1, 1, 1);
       glDisable(GL_POLYGON_OFFSET_FILL);
       glDepthMask(GL_TRUE);
     }
