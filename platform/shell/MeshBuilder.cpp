@@ -66,6 +66,7 @@ void MeshBuilder::Quad(Vec3 a, Vec3 b, Vec3 c, Vec3 d, Colour colour, bool twoSi
 }
 
 void MeshBuilder::Tapered(Vec3 center, Vec3 size, float topScale, Colour c) {
+  if (mCoarse && std::max({size.x, size.y, size.z}) < 0.06f) return;
   const Vec3 h = size * 0.5f;
   const float tx = h.x * topScale, tz = h.z * topScale;
   const Vec3 b0 = center + Vec3(-h.x, -h.y, -h.z), b1 = center + Vec3(h.x, -h.y, -h.z);
@@ -85,6 +86,7 @@ void MeshBuilder::Box(Vec3 center, Vec3 size, Colour c) { Tapered(center, size, 
 
 void MeshBuilder::Cylinder(Vec3 a, Vec3 b, float ra, float rb, int sides, Colour c, bool caps) {
   sides = std::clamp(sides, 3, 32);
+  if (mCoarse) sides = std::max(std::min(sides, 4), sides / 2);
   const Vec3 axis = b - a;
   const float len = glm::length(axis);
   if (len < 1e-6f) return;
@@ -121,6 +123,10 @@ void MeshBuilder::Cylinder(Vec3 a, Vec3 b, float ra, float rb, int sides, Colour
 void MeshBuilder::Sphere(Vec3 center, Vec3 radii, Colour c, int rings, int segments) {
   rings = std::clamp(rings, 2, 16);
   segments = std::clamp(segments, 3, 32);
+  if (mCoarse) {
+    rings = std::max(std::min(rings, 2), rings / 2);
+    segments = std::max(std::min(segments, 4), segments / 2);
+  }
   auto point = [&](int ring, int seg) {
     const float phi = kPi * float(ring) / float(rings);  // 0 at the top
     const float theta = 2 * kPi * float(seg) / float(segments);

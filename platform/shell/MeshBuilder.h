@@ -33,6 +33,9 @@ class MeshBuilder {
   /// Transform applied to the following primitives (in the joint's space).
   void SetTransform(const glm::mat4& m) { mXf = m; }
   void ResetTransform() { mXf = glm::mat4(1); }
+  /// Coarse building, for models seen from afar: rounds get half their faces (four at least) and
+  /// boxes smaller than 6 cm (eyes, buckles) are left out.
+  void SetCoarse(bool on) { mCoarse = on; }
 
   /// Axis-aligned box at `center` with full `size`; `shadeTop` brightens the top face a little.
   void Box(Vec3 center, Vec3 size, Colour c);
@@ -58,6 +61,7 @@ class MeshBuilder {
   MeshData mData;
   glm::mat4 mXf{1};
   uint8_t mJoint = 0;
+  bool mCoarse = false;
 };
 
 /// Colour scaled by `f` (alpha kept).

@@ -202,8 +202,9 @@ void Banner(MeshBuilder& b, const People& p) {
          true);
 }
 
-MeshData Person(const ModelDesc& d) {
+MeshData Person(const ModelDesc& d, bool far) {
   MeshBuilder b;
+  b.SetCoarse(far);
   const People p{d, d.style == "elf", d.style == "undead"};
   const bool robe = d.kind == "king" || d.kind == "commander";
   Legs(b, p, robe);
@@ -238,17 +239,17 @@ bool ModelLibrary::IsPerson(const std::string& kind) {
   return kind == "spearman" || kind == "infantry" || kind == "archer" || kind == "king" || kind == "commander";
 }
 
-std::string ModelLibrary::KeyOf(const ModelDesc& d) {
+std::string ModelLibrary::KeyOf(const ModelDesc& d, bool far) {
   char buf[256];
   auto c = [](Colour x) { return int(x.r * 255) * 65536 + int(x.g * 255) * 256 + int(x.b * 255); };
   std::snprintf(buf, sizeof buf, "|%x|%x|%x|%x|%.3f", c(d.body), c(d.trim), c(d.skin), c(d.metal), double(d.scale));
-  return d.kind + "|" + d.style + buf;
+  return d.kind + "|" + d.style + buf + (far ? "|far" : "");
 }
 
-MeshData ModelLibrary::Build(const ModelDesc& d) {
+MeshData ModelLibrary::Build(const ModelDesc& d, bool far) {
   MeshData mesh;
   if (IsPerson(d.kind)) {
-    mesh = Person(d);
+    mesh = Person(d, far);
   } else if (d.kind == "coin") {
     MeshBuilder b;
     b.SetJoint(int(EJoint::Spin));
@@ -293,9 +294,9 @@ MeshData ModelLibrary::Build(const ModelDesc& d) {
   return mesh;
 }
 
-const MeshData& ModelLibrary::Get(const ModelDesc& desc) {
-  auto& slot = mModels[KeyOf(desc)];
-  if (!slot) slot = std::make_unique<MeshData>(Build(desc));
+const MeshData& ModelLibrary::Get(const ModelDesc& desc, bool far) {
+  auto& slot = mModels[KeyOf(desc, far)];
+  if (!slot) slot = std::make_unique<MeshData>(Build(desc, far));
   return *slot;
 }
 

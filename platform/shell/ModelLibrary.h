@@ -16,16 +16,17 @@ namespace hf {
 
 class ModelLibrary {
  public:
-  /// Key of the model a description asks for (kind, style and colours).
-  static std::string KeyOf(const ModelDesc& desc);
+  /// Key of the model a description asks for (kind, style and colours), and of its coarse version for
+  /// seeing from afar.
+  static std::string KeyOf(const ModelDesc& desc, bool far = false);
   /// The mesh for `desc`, built on first use. An unknown kind gets a plain marker post.
-  const MeshData& Get(const ModelDesc& desc);
+  const MeshData& Get(const ModelDesc& desc, bool far = false);
   /// True for the kinds that stand on the ground and get a shadow and a pose.
   static bool IsPerson(const std::string& kind);
   /// A soft dark disc lying on the ground (alpha fades to the rim).
   static MeshData BlobShadow();
 
-  static MeshData Build(const ModelDesc& desc);
+  static MeshData Build(const ModelDesc& desc, bool far = false);
 
  private:
   std::map<std::string, std::unique_ptr<MeshData>> mModels;

@@ -31,6 +31,7 @@ namespace hf {
 namespace {
 
 constexpr float kBlendSeconds = 0.1f;  ///< a new clip's pose blends in over this long
+constexpr float kFarModel = 35.0f;     ///< people farther than this from the eye get the coarse model [m]
 const Vec3 kSunDirection = glm::normalize(Vec3(-0.45f, -0.8f, 0.35f));  ///< the direction sunlight travels
 const Vec3 kFog{0.70f, 0.80f, 0.90f};
 
@@ -296,6 +297,7 @@ struct BlendState {
 struct Instance {
   const GameObject* obj;
   const ModelDesc* desc;
+  bool far;  ///< drawn with the coarse model
 };
 
 }  // namespace
@@ -331,10 +333,10 @@ struct Renderer::Impl {
     for (int c = 0; c < 4; ++c) joints.push_back(m[c]);
   }
 
-  const GpuMesh& Model(const ModelDesc& desc) {
-    const std::string key = ModelLibrary::KeyOf(desc);
+  const GpuMesh& Model(const ModelDesc& desc, bool far) {
+    const std::string key = ModelLibrary::KeyOf(desc, far);
     auto it = models.find(key);
-    if (it == models.end()) it = models.emplace(key, Upload(library.Get(desc))).first;
+    if (it == models.end()) it = models.emplace(key, Upload(library.Get(desc, far))).first;
     return it->second;
   }
 
@@ -488,7 +490,8 @@ RenderStats Renderer::Draw(const Scene& scene, glm::ivec2 pixels) {
         ++stats.culled;
         return;
       }
-      groups[ModelLibrary::KeyOf(*d)].push_back({&obj, d});
+      const bool far = glm::length(p - eye) > kFarModel * d->scale;
+      groups[ModelLibrary::KeyOf(*d, far)].push_back({&obj, d, far});
       if (ModelLibrary::IsPerson(d->kind)) shadowed.push_back({&obj, SideColour(d->style)});
     });
 
@@ -500,7 +503,7 @@ RenderStats Renderer::Draw(const Scene& scene, glm::ivec2 pixels) {
     };
     std::vector<Batch> batches;
     for (auto& [key, list] : groups) {
-      const GpuMesh& mesh = m.Model(*list.front().desc);
+      const GpuMesh& mesh = m.Model(*list.front().desc, list.front().far);
       const int base = int(m.joints.size() / (4 * kJointCount));
       for (const Instance& in : list) {
         const glm::mat4 world = WorldMatrix(in.obj->transform);
