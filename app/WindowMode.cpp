@@ -3,12 +3,16 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <functional>
+#include <optional>
+#include <unistd.h>
 #include <vector>
 
 #include "app/AdsOption.h"
 #include "game/director/CanvasUI.h"
 #include "game/director/GameSceneBuilder.h"
 #include "platform/audio/AudioMixer.h"
+#include "game/records/SaveFiles.h"
 #include "platform/core/AppPaths.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
@@ -35,7 +39,9 @@ constexpr float kLongestFrame = 1.0f / 15.0f; ///< a stall never advances the ga
 /// How a controller plays the game: the HUD's pads and buttons by the names the layout gives them.
 InputPumpOptions ControllerBindings() {
   InputPumpOptions o;
-  o.leftStickPads = {"imgPlayerMove"};
+  // In a war the left pad walks and the right one turns; in the village one pad on the right walks the
+  // leader, so either stick presses there.
+  o.leftStickPads = {"imgPlayerMove", "imgPlayerRotateCrowd"};
   o.rightStickPads = {"imgPlayerRotate", "imgPlayerRotateCrowd"};
   o.buttons[EPadButton::A] = {EKey::Space, {}};            // strike
   o.buttons[EPadButton::X] = {EKey::Q, {}};                // spin
@@ -48,14 +54,17 @@ InputPumpOptions ControllerBindings() {
   return o;
 }
 
-/// Clicks the shown HUD element `name` with a pointer press and release at its centre, as a finger would.
-bool Click(Scene& scene, const std::string& name) {
+/// Clicks the shown HUD element `name` as a finger would: pressed at its centre for a frame, then
+/// released.
+bool Click(Scene& scene, const std::string& name, const std::function<void()>& frame) {
   for (const UiDrawItem& item : BuildUiDrawList(scene))
     if (item.object && item.object->name == name && item.kind == EUiDrawKind::Quad) {
       const Vec2 c = (item.corners[0] + item.corners[2]) * 0.5f;
       Input* in = scene.GetService<Input>();
       in->QueuePointer(EPointerPhase::Down, 7, c);
+      frame();
       in->QueuePointer(EPointerPhase::Up, 7, c);
+      frame();
       return true;
     }
   return false;
@@ -72,39 +81,75 @@ struct Game {
   }
 };
 
-Result<std::unique_ptr<Game>> BuildGame(uint64_t seed, bool loadSaves) {
+Result<std::unique_ptr<Game>> BuildGame(uint64_t seed, const std::filesystem::path& navCacheDir) {
   auto game = std::make_unique<Game>(seed);
   GameSceneOptions o;
   o.hudLayout = ContentPath("ui/hud.json");
-  o.battlefieldFile = ContentPath("scenes/battlefield.json");
-  o.templatesFile = ContentPath("templates/units.json");
-  o.propsFile = ContentPath("templates/props.json");
-  o.loadSaves = loadSaves;
+  o.gameFile = ContentPath("game.json");  // the whole world: the village and the battlefield
+  o.navCacheDir = navCacheDir;
   o.services = app::GameServicesForProcess();
   auto built = BuildGameScene(game->scene, o);
   if (!built) return Error{built.error()};
   game->built = built.value();
-  InstallDesktopSystem(game->scene);  // sharing to the clipboard, store links to the browser
   return game;
 }
 
-/// Brings the game to `target` the way a player does: Play on the main panel, then the war button.
-void ReachScene(Game& g, EWindowScene target, int warLevel, const std::function<void()>& frame) {
-  frame();  // start steps: the main panel shows
-  if (target == EWindowScene::Menu) return;
-  Click(g.scene, "btPlay");
-  frame();
-  if (target == EWindowScene::Village) return;
+/// A data folder of its own for a scripted run (screenshots, the render bench): the scene's save is
+/// written there, never over the player's, and the folder goes when the run ends.
+class ScratchDataFolder {
+ public:
+  explicit ScratchDataFolder(const GameData& save) {
+    mDir = std::filesystem::temp_directory_path() / ("hornfall-render-" + std::to_string(::getpid()));
+    std::error_code ec;
+    std::filesystem::remove_all(mDir, ec);
+    std::filesystem::create_directories(mDir, ec);
+    AppPaths::SetDataDirOverride(mDir);
+    mSaved = SaveFiles::Save(save);
+  }
+  ~ScratchDataFolder() {
+    std::error_code ec;
+    std::filesystem::remove_all(mDir, ec);
+  }
+  ScratchDataFolder(const ScratchDataFolder&) = delete;
+  ScratchDataFolder& operator=(const ScratchDataFolder&) = delete;
+  const Status& saved() const { return mSaved; }
+
+ private:
+  std::filesystem::path mDir;
+  Status mSaved = Status::Ok();
+};
+
+/// Followers a scripted war buys before it starts, so both armies are on the field.
+constexpr int kScriptedSoldiers = 6;
+constexpr int kScriptedArchers = 4;
+
+/// Brings the game to `target` the way a player does: Play on the main panel; for a war the commander's
+/// buy panel (the soldiers and archers the save's gold pays for), then the king's panel and War.
+Status ReachScene(Game& g, EWindowScene target, const std::function<void()>& frame) {
+  frame();  // start steps: the director reads the save
+  if (target == EWindowScene::Menu) return Status::Ok();
+  auto press = [&](const char* name) -> Status {
+    if (!Click(g.scene, name, frame)) return Error{std::string("the HUD does not show ") + name};
+    return Status::Ok();
+  };
+  if (Status s = press("btPlay"); !s) return s;
   CanvasUI* d = g.director();
-  if (!d) return;
-  // The war panel is what the king offers when the leader walks up to him; here it is opened directly
-  // and its War button pressed, for the war of the asked level.
-  d->gameData.warLevel = warLevel;
-  if (GameObject* main = d->pnlMain.get()) main->SetActive(false);
-  if (GameObject* war = d->pnlWar.get()) war->SetActive(true);
+  if (!d) return Error{"the game scene has no director"};
+  // The panels open once Play's first moments are over.
+  for (int i = 0; i < 60 * 60 && d->firstPlayTime; ++i) frame();
+  if (target == EWindowScene::Village) return Status::Ok();
+  d->ShowPnlBuySoldier();
   frame();
-  Click(g.scene, "btWar");
+  for (int i = 0; i < kScriptedSoldiers; ++i)
+    if (Status s = press("btBuySoldier"); !s) return s;
+  for (int i = 0; i < kScriptedArchers; ++i)
+    if (Status s = press("btBuyArcher"); !s) return s;
+  if (Status s = press("btCloseBuySoldier"); !s) return s;
+  d->ShowPnlWar();
   frame();
+  if (Status s = press("btWar"); !s) return s;
+  if (d->isCrowdMode) return Error{"War did not start the war"};
+  return Status::Ok();
 }
 
 double Percentile(std::vector<double> v, double p) {
@@ -132,6 +177,18 @@ int RunWindowMode(const WindowModeOptions& options) {
   const std::filesystem::path settingsPath =
       dataDir ? dataDir.value() / Settings::kFileName : std::filesystem::path(Settings::kFileName);
   Settings settings = scripted ? Settings{} : Settings::Load(settingsPath);
+  // A scripted run plays from a save of its own: the asked war level and gold for its followers.
+  std::optional<ScratchDataFolder> scratch;
+  if (scripted) {
+    GameData save;
+    save.warLevel = options.warLevel;
+    save.gold = kScriptedSoldiers * kSoldierPrice + kScriptedArchers * kArcherPrice;
+    scratch.emplace(save);
+    if (!scratch->saved()) {
+      std::fprintf(stderr, "hornfall: the scripted run's save: %s\n", scratch->saved().error().c_str());
+      return 1;
+    }
+  }
 
   WindowOptions wo;
   wo.width = options.width > 0 ? options.width : scripted ? 1280 : settings.windowWidth;
@@ -153,7 +210,7 @@ int RunWindowMode(const WindowModeOptions& options) {
     return 2;
   }
   if (scripted) Log::SetLevel(ELogLevel::Error);
-  auto built = BuildGame(options.seed, !scripted);
+  auto built = BuildGame(options.seed, dataDir ? dataDir.value() : std::filesystem::path());
   if (!built) {
     std::fprintf(stderr, "hornfall: %s\n", built.error().c_str());
     return 1;
@@ -175,7 +232,10 @@ int RunWindowMode(const WindowModeOptions& options) {
       pump.Pump(game.scene);
       game.Frame(kFixedFrame);
     };
-    ReachScene(game, options.scene, options.warLevel, frame);
+    if (Status s = ReachScene(game, options.scene, frame); !s) {
+      std::fprintf(stderr, "hornfall: %s\n", s.error().c_str());
+      return 1;
+    }
     std::vector<double> ms;
     RenderStats last;
     const uint64_t frames = std::max<uint64_t>(1, options.frames);

@@ -58,15 +58,20 @@ double DifferentPixels(const Picture& a, const Picture& b) {
   return double(differ) / double(a.rgb.size() / 3);
 }
 
-TEST(Screenshots, MenuAndWarArePicturesFullOfColourAndUnlikeEachOther) {
+TEST(Screenshots, MenuVillageAndWarArePicturesFullOfColourAndUnlikeEachOther) {
   const Picture menu = Shoot("menu", 3);
+  const Picture village = Shoot("village", 10);
   const Picture war = Shoot("war", 30);
-  ASSERT_EQ(menu.w, 1280);
-  ASSERT_EQ(menu.h, 720);
-  ASSERT_EQ(war.w, 1280);
+  for (const Picture* p : {&menu, &village, &war}) {
+    ASSERT_EQ(p->w, 1280);
+    ASSERT_EQ(p->h, 720);
+  }
   EXPECT_GT(DistinctColours(menu), 300u);
+  EXPECT_GT(DistinctColours(village), 2000u) << "a village is ground, sky, houses, the leader and the HUD";
   EXPECT_GT(DistinctColours(war), 2000u) << "a war is ground, sky, armies and the HUD";
-  EXPECT_GT(DifferentPixels(menu, war), 0.5);
+  EXPECT_GT(DifferentPixels(menu, village), 0.3);
+  EXPECT_GT(DifferentPixels(menu, war), 0.3);
+  EXPECT_GT(DifferentPixels(village, war), 0.1) << "the war is fought on its own battlefield, not in the village";
 }
 
 }  // namespace

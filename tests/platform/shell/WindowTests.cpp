@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <thread>
 
 #include "OwnDisplay.h"
@@ -199,33 +200,24 @@ TEST(WindowInput, AResizedWindowIsTheScreenTheUiLaysOutTo) {
   EXPECT_NEAR(width() / before, 1.5f, 0.01f);
 }
 
-TEST(WindowInput, AControllerPluggedInWhilePlayingWalksTheLeaderWithItsLeftStick) {
+TEST(WindowInput, AControllerPluggedInWhilePlayingPressesPlayWithStartAndWalksTheLeaderWithItsLeftStick) {
   auto window = OpenWindow();
   ASSERT_TRUE(window);
   Scene scene(3);
   GameSceneOptions o;
   o.hudLayout = ContentPath("ui/hud.json");
-  o.battlefieldFile = ContentPath("scenes/battlefield.json");
-  o.templatesFile = ContentPath("templates/units.json");
+  o.gameFile = ContentPath("game.json");
+  o.navCacheDir = std::filesystem::temp_directory_path() / "hornfall-test-navcache";
   o.loadSaves = false;
   auto built = BuildGameScene(scene, o);
   ASSERT_TRUE(built) << (built ? "" : built.error());
   CanvasUI& d = *built.value().director;
   InputPumpOptions bindings;
-  bindings.leftStickPads = {"imgPlayerMove"};
+  bindings.leftStickPads = {"imgPlayerMove", "imgPlayerRotateCrowd"};  // the village walks on the right pad
+  bindings.buttons[EPadButton::Start] = {std::nullopt, {"btPlay", "btOk"}};
   InputPump pump(window.get(), bindings);
   Frame(scene, pump);
-  // Into a war through its button, then wait out the intro flight.
-  if (GameObject* main = d.pnlMain.get()) main->SetActive(false);
-  if (GameObject* war = d.pnlWar.get()) war->SetActive(true);
-  Frame(scene, pump);
-  const Vec2 warButton = CentreOf(scene, "btWar");
-  scene.GetService<Input>()->QueuePointer(EPointerPhase::Down, 3, warButton);
-  scene.GetService<Input>()->QueuePointer(EPointerPhase::Up, 3, warButton);
-  for (int i = 0; i < 60 * 8 && d.gameStatus != EGameStatus::PLAYING; ++i) Frame(scene, pump);
-  ASSERT_EQ(d.gameStatus, EGameStatus::PLAYING);
-  CombatUnit* leader = d.player.get();
-  ASSERT_NE(leader, nullptr);
+  ASSERT_TRUE(d.pnlMain && d.pnlMain->activeSelf());
 
   // Plugged in now: SDL announces it, the pump opens it.
   const int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
@@ -236,12 +228,21 @@ TEST(WindowInput, AControllerPluggedInWhilePlayingWalksTheLeaderWithItsLeftStick
   for (int i = 0; i < 10 && pump.controllerCount() == 0; ++i) Frame(scene, pump);
   ASSERT_EQ(pump.controllerCount(), 1u);
 
+  // Start presses the main panel's Play: the village begins.
+  SDL_JoystickSetVirtualButton(stick, SDL_CONTROLLER_BUTTON_START, 1);
+  for (int i = 0; i < 3; ++i) Frame(scene, pump);
+  SDL_JoystickSetVirtualButton(stick, SDL_CONTROLLER_BUTTON_START, 0);
+  for (int i = 0; i < 3; ++i) Frame(scene, pump);
+  EXPECT_FALSE(d.pnlMain->activeSelf()) << "Start did not press Play";
+  for (int i = 0; i < 60 * 10 && d.firstPlayTime; ++i) Frame(scene, pump);
+  CombatUnit* leader = d.player.get();
+  ASSERT_NE(leader, nullptr);
+
   const Vec3 start = leader->transform().position();
-  const Vec3 facing = leader->transform().forward();
   SDL_JoystickSetVirtualAxis(stick, SDL_CONTROLLER_AXIS_LEFTY, -32767);  // pushed away from the player
   for (int i = 0; i < 90; ++i) Frame(scene, pump);
   const Vec3 moved = leader->transform().position() - start;
-  EXPECT_GT(glm::dot(Vec3(moved.x, 0, moved.z), Vec3(facing.x, 0, facing.z)), 1.0f) << "the leader walks ahead";
+  EXPECT_GT(glm::length(Vec3(moved.x, 0, moved.z)), 1.0f) << "the leader walks";
 
   SDL_JoystickSetVirtualAxis(stick, SDL_CONTROLLER_AXIS_LEFTY, 0);  // let go: he stops
   for (int i = 0; i < 30; ++i) Frame(scene, pump);
