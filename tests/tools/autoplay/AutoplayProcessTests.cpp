@@ -191,13 +191,20 @@ TEST(AutoplayProcess, KilledOutrightItLeavesTheLastSaveWhole) {
 }
 
 TEST(AutoplayProcess, AskedToStopItFinishesTheFrameSavesAndExitsZero) {
-  for (int signal : {SIGTERM, SIGINT}) {
+  struct Case {
+    int signal;
+    const char* after;  ///< asked once this line is out, and a moment later
+  };
+  // In the village some way past the last purchase's save, and in the middle of a war.
+  const Case cases[] = {{SIGTERM, "bought an archer"}, {SIGINT, "bought an archer"}, {SIGTERM, "war of level 1 begins"}};
+  for (const Case& c : cases) {
+    const int signal = c.signal;
+    SCOPED_TRACE(c.after);
     SCOPED_TRACE(signal);
     const fs::path dir = FreshDir("signal");
     ChildProcess game(kGame, {"--headless", "--autoplay", "--minutes", "1000", "--data-dir", dir.string()});
     ASSERT_TRUE(game.started());
-    // Into the village, some way past the last purchase's save.
-    ASSERT_TRUE(game.WaitFor("bought an archer", 120)) << game.output();
+    ASSERT_TRUE(game.WaitFor(c.after, 120)) << game.output();
     ::usleep(100 * 1000);
     game.Signal(signal);
     const int status = game.Wait();
