@@ -18,8 +18,10 @@ debug: deps
 	cmake -S . -B build/debug -DCMAKE_BUILD_TYPE=Debug
 	cmake --build build/debug -j $(JOBS)
 
+# -O1 -g1: the sanitizers' usual optimisation and line tables for their stack traces, at half the compile time
 asan: deps
-	cmake -S . -B build/asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHORNFALL_SANITIZE=ON -DHORNFALL_BENCH=OFF
+	cmake -S . -B build/asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO='-O1 -g1 -DNDEBUG' \
+		-DHORNFALL_SANITIZE=ON -DHORNFALL_BENCH=OFF
 	cmake --build build/asan -j $(JOBS)
 
 run: release
