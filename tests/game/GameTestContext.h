@@ -53,7 +53,10 @@ inline std::filesystem::path TestDataDir() {
 
 /// Where the navigation meshes of the content world are cached, shared by every test process.
 inline std::filesystem::path SharedNavCacheDir() {
-  return std::filesystem::temp_directory_path() / "hornfall-test-navcache";
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "hornfall-test-navcache";
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);  // the cache writer keeps to folders that exist
+  return dir;
 }
 
 struct GameTestOptions {
