@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "game/GameTestContext.h"
+#include "game/units/Arrow.h"
+#include "game/units/UnitConstants.h"
 #include "platform/audio/AudioMixer.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/audio/SynthClips.h"
@@ -55,6 +57,29 @@ TEST(UnitSound, AStrikeClashesAndAFallCriesEachOnTheUnitsOwnSource) {
   }
   ctx.Step();
   EXPECT_GE(ctx.scene.GetService<AudioMixer>()->voiceCount(), 2u) << "both cries reach the device";
+}
+
+TEST(UnitSound, AnArchersShotSoundsWhenTheArrowLeaves) {
+  GameTestContext ctx;
+  ctx.Enter(true);
+  CanvasUI& d = ctx.director();
+  CombatUnit& archer = ctx.Spawn(d.elfArcherPrefab, EPlayerType::Friend, EWarriorType::Archer, {0, 0, 0});
+  CombatUnit& foe =
+      ctx.Spawn(d.undeadInfantryPrefab, EPlayerType::Enemy, EWarriorType::CrowdSword, {0, 0, kArcherReach * 0.5f}, 180);
+  for (CombatUnit* u : {&archer, &foe}) Pin(*u);
+  ctx.Step();
+  ASSERT_TRUE(archer.audioSource);
+  EXPECT_FALSE(archer.audioSource->isPlaying()) << "silent while the bow is drawn";
+  auto arrows = [&ctx] {
+    int n = 0;
+    ctx.scene.ForEachObject([&n](GameObject& obj) { n += obj.activeInHierarchy() && obj.GetComponent<Arrow>() ? 1 : 0; });
+    return n;
+  };
+  const int before = arrows();
+  ASSERT_TRUE(ctx.RunUntil([&] { return arrows() > before; }, 5)) << "the archer never shot";
+  EXPECT_EQ(archer.audioSource->clip, archer.clipSword);
+  EXPECT_TRUE(archer.audioSource->isPlaying());
+  EXPECT_LE(archer.audioSource->time(), kFrame * 1.5f) << "in the frame the arrow leaves";
 }
 
 }  // namespace
