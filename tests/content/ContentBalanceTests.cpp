@@ -10,6 +10,8 @@
 #include <optional>
 
 #include "ContentFixture.h"
+#include "game/records/SaveFiles.h"
+#include "platform/ui/EventSystem.h"
 
 namespace hf::test {
 namespace {
@@ -22,37 +24,60 @@ struct WarResult {
   float seconds = 0;
 };
 
-/// One war at `level` with `soldiers` bought elf soldiers, on the content battlefield, seeded.
+/// Presses `button` where it shows on the screen, one frame down and one frame up.
+void Click(Scene& scene, const UiButton* button) {
+  const RectTransform* rect = button ? button->gameObject().GetComponent<RectTransform>() : nullptr;
+  ASSERT_NE(rect, nullptr) << "no such button";
+  Input& input = *scene.GetService<Input>();
+  EventSystem& events = *scene.GetService<EventSystem>();
+  for (const EPointerPhase phase : {EPointerPhase::Down, EPointerPhase::Up}) {
+    input.QueuePointer(phase, 1, rect->screenPosition());
+    events.DispatchInput();
+    scene.Tick(kStep);
+  }
+}
+
+/// One war at `level` with `soldiers` bought elf soldiers, on the content battlefield, seeded. The game is
+/// entered as a player enters it: a saved game at `level` with the gold for the soldiers, Play, the buy
+/// panel a commander opens, the war panel the king opens, War.
 WarResult ScriptedWar(uint64_t seed, int level, int soldiers) {
   Scene scene(seed);
   AppPaths::SetDataDirOverride(TestDataDir());
+  GameData saved;
+  saved.warLevel = level;
+  saved.gold = soldiers * kSoldierPrice;
+  if (Status s = SaveFiles::Save(saved); !s) {
+    ADD_FAILURE() << s.error();
+    return {};
+  }
+  std::filesystem::remove(TestDataDir() / "ads.dat");  // a first start: no loading cover over the main panel
   GameSceneOptions options;
   options.hudLayout = ContentFile("ui/hud.json");
-  options.battlefieldFile = ContentFile("scenes/battlefield.json");
-  options.templatesFile = ContentFile("templates/units.json");
-  options.loadSaves = false;
+  options.gameFile = ContentFile("game.json");
+  options.navCacheDir = TestDataDir();
   Result<GameScene> built = BuildGameScene(scene, options);
   if (!built) {
     ADD_FAILURE() << built.error();
     return {};
   }
   CanvasUI& d = *built.value().director;
-  scene.Tick(kStep);
+  scene.Tick(kStep);  // start steps: the save is read, the main panel shows
 
-  // The village leader with the soldiers he bought, as the buy panel makes them.
-  GameObject& leaderObject = scene.Instantiate(d.elfSpearmanPrefab->gameObject(), Vec3(0), QuatIdentity(), d.village.get());
-  CombatUnit& leader = *leaderObject.GetComponent<CombatUnit>();
-  leader.warriorType = EWarriorType::CrowdPlayer;
-  leader.playerType = EPlayerType::Friend;
-  leaderObject.SetActive(true);
-  for (int i = 0; i < soldiers; ++i)
-    leader.CreateOwnUnitOne(*d.elfInfantryPrefab, EPlayerType::Friend, EWarriorType::CrowdSword, d.combatUnitsForCrowd,
-                            Vec3(float(i), 0, -3), d.village.get());
-  d.player = leader;
-  d.pnlMain->SetActive(false);
-  d.gameData.warLevel = level;
-  d.gameStatus = EGameStatus::PLAYING;
-  d.OnClickWar();
+  Click(scene, d.btPlay.get());
+  for (int i = 0; i < 200 && d.firstPlayTime; ++i) scene.Tick(kStep);
+  d.ShowPnlBuySoldier();
+  for (int i = 0; i < soldiers; ++i) Click(scene, d.btBuySoldier.get());
+  Click(scene, d.btCloseBuySoldier.get());
+  if (!d.player || d.player->units.size() != size_t(soldiers)) {
+    ADD_FAILURE() << "the leader did not get the soldiers he bought";
+    return {};
+  }
+  d.ShowPnlWar();
+  Click(scene, d.btWar.get());
+  if (d.isCrowdMode) {
+    ADD_FAILURE() << "War did not start the war";
+    return {};
+  }
 
   WarResult result;
   float playing = 0;  // seconds since the intro ended
