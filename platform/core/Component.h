@@ -27,7 +27,7 @@ class Component {
   virtual ~Component() = default;
 
   GameObject& gameObject() const { return *mOwner; }
-  Transform& transform() const;
+  Transform& transform() const { return *mTransform; }
   Scene& scene() const;
 
   /// Once, when the object is first active in the scene (also right after Instantiate).
@@ -67,6 +67,7 @@ class Component {
   /// The steps the scene must call: a class below the one that declared them may override more.
   uint8_t StepsToCall() const { return mStepsOf && typeid(*this) == *mStepsOf ? mSteps : uint8_t(kStepAll); }
   GameObject* mOwner = nullptr;
+  Transform* mTransform = nullptr;  ///< the owner's, kept here so the accessor needs no call
   bool mStarted = false;
   bool mAwoken = false;
   bool mStartQueued = false;

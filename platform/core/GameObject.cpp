@@ -4,7 +4,6 @@
 
 namespace hf {
 
-Transform& Component::transform() const { return mOwner->transform; }
 Scene& Component::scene() const { return mOwner->scene(); }
 
 void GameObject::SetActive(bool active) {
@@ -16,6 +15,7 @@ void GameObject::SetActive(bool active) {
 
 void GameObject::Attach(std::unique_ptr<Component> c) {
   c->mOwner = this;
+  c->mTransform = &transform;
   Component& ref = *c;
   mComponents.push_back(std::move(c));
   mScene->OnComponentAttached(*this, ref);

@@ -85,6 +85,7 @@ GameObject& Scene::CloneTree(const GameObject& src, GameObject* parent, CloneMap
   for (const auto& c : src.mComponents) {
     auto copy = c->Clone();
     copy->mOwner = &dst;
+    copy->mTransform = &dst.transform;
     dst.mComponents.push_back(std::move(copy));
     NoteSteps(dst, uint32_t(dst.mComponents.size() - 1));
   }
@@ -274,11 +275,37 @@ void Scene::ResetStepTimes() {
   for (auto& s : mServices) s.seconds = 0;
 }
 
+void Scene::LookAhead::Next(const Scene& scene, size_t i, uint8_t step, bool fixed) {
+  // Three stepped objects ahead the object is fetched, two ahead its lists, one ahead its components:
+  // each fetch then waits on memory that is already on its way. Only hints; the loop reads as before.
+  const size_t count = scene.mSlots.size();
+  const auto next = [&](size_t from) {
+    while (from < count && !(scene.mSlotSteps[from] & step)) ++from;
+    return from;
+  };
+  if (near <= i) near = next(i + 1);
+  if (mid <= near) mid = next(near + 1);
+  if (far <= mid) far = next(mid + 1);
+  if (far < count)
+    if (const GameObject* o = scene.mSlots[far].object.get()) __builtin_prefetch(o);
+  if (mid < count)
+    if (const GameObject* o = scene.mSlots[mid].object.get()) {
+      __builtin_prefetch((fixed ? o->mFixedUpdaters : o->mUpdaters).data());
+      __builtin_prefetch(o->mComponents.data());
+    }
+  if (near < count)
+    if (const GameObject* o = scene.mSlots[near].object.get())
+      for (uint32_t k : fixed ? o->mFixedUpdaters : o->mUpdaters)
+        if (k < o->mComponents.size()) __builtin_prefetch(o->mComponents[k].get());
+}
+
 void Scene::RunFrameSteps(float dt) {
   // Only objects with a component that has a frame step, in slot order, and only those components.
   const size_t count = mSlots.size();
+  LookAhead ahead;
   for (size_t i = 0; i < count; ++i) {
     if (!(mSlotSteps[i] & Component::kStepUpdate)) continue;
+    ahead.Next(*this, i, Component::kStepUpdate, false);
     GameObject* obj = mSlots[i].object.get();
     if (!obj || !obj->mActiveInHierarchy) continue;
     for (size_t k = 0; k < obj->mUpdaters.size() && obj->mActiveInHierarchy; ++k) {
@@ -290,8 +317,10 @@ void Scene::RunFrameSteps(float dt) {
 
 void Scene::RunFixedSteps(float dt) {
   const size_t count = mSlots.size();
+  LookAhead ahead;
   for (size_t i = 0; i < count; ++i) {
     if (!(mSlotSteps[i] & Component::kStepFixedUpdate)) continue;
+    ahead.Next(*this, i, Component::kStepFixedUpdate, true);
     GameObject* obj = mSlots[i].object.get();
     if (!obj || !obj->mActiveInHierarchy) continue;
     for (size_t k = 0; k < obj->mFixedUpdaters.size() && obj->mActiveInHierarchy; ++k) {

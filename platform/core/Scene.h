@@ -125,6 +125,11 @@ class Scene {
   void RunStarts();
   void SortServices();
   void NoteSteps(GameObject& obj, uint32_t index);
+  /// Where the step loops fetch ahead: the next three slots with the step after the current one.
+  struct LookAhead {
+    size_t near = 0, mid = 0, far = 0;
+    void Next(const Scene& scene, size_t i, uint8_t step, bool fixed);
+  };
   void RunFrameSteps(float dt);
   void RunFixedSteps(float dt);
   void RunTimers();

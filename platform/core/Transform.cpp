@@ -8,14 +8,12 @@
 
 namespace hf {
 
-Vec3 Transform::position() const {
-  if (!mParent) return localPosition;
+Vec3 Transform::ParentedPosition() const {
   const Transform& p = mParent->transform;
   return p.position() + hf::Rotate(p.rotation(), localPosition);
 }
 
-Quat Transform::rotation() const {
-  if (!mParent) return localRotation;
+Quat Transform::ParentedRotation() const {
   return mParent->transform.rotation() * localRotation;
 }
 

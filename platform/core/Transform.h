@@ -17,8 +17,8 @@ class Transform {
   Quat localRotation{1, 0, 0, 0};    ///< rotation relative to the parent
 
   /// World position and rotation.
-  Vec3 position() const;
-  Quat rotation() const;
+  Vec3 position() const { return mParent ? ParentedPosition() : localPosition; }
+  Quat rotation() const { return mParent ? ParentedRotation() : localRotation; }
   void SetPosition(Vec3 world);
   void SetRotation(Quat world);
   void SetPositionAndRotation(Vec3 world, Quat rot);
@@ -47,6 +47,8 @@ class Transform {
   GameObject& gameObject() const { return *mOwner; }
 
  private:
+  Vec3 ParentedPosition() const;
+  Quat ParentedRotation() const;
   friend class Scene;
   friend class GameObject;
   GameObject* mOwner;
