@@ -201,7 +201,7 @@ void CanvasUI::WarFrame(float dt) {
   if (!p) return;
   if (gameStatus == EGameStatus::PLAYING) {
     if (!(p->energy > 0)) {
-      const int64_t penalty = int64_t(gameData.warLevel) * 30 / 2;
+      const int64_t penalty = int64_t(gameData.warLevel) * kWarGoldPerLevel / 2;
       if (UiText* l = lblWinGold.get()) l->text = "- " + std::to_string(penalty) + " Gold";
       gameData.gold = AddGold(gameData.gold, -penalty);
       ResultStep("LOST", Colour{1, 0, 0, 1}, EGameStatus::LOST);
@@ -220,7 +220,7 @@ void CanvasUI::WarFrame(float dt) {
         if (enemies == 0 && gameStatus != EGameStatus::WIN) {
           gameData.warLevel = gameData.warLevel < std::numeric_limits<int32_t>::max() ? gameData.warLevel + 1
                                                                                       : gameData.warLevel;
-          const int64_t reward = int64_t(gameData.warLevel) * 30;
+          const int64_t reward = int64_t(gameData.warLevel) * kWarGoldPerLevel;
           if (UiText* l = lblWinGold.get()) l->text = "+ " + std::to_string(reward) + " Gold";
           gameData.gold = AddGold(gameData.gold, reward);
           if (UiText* l = lblGoldCrowd.get()) l->text = std::to_string(gameData.gold);
@@ -365,16 +365,16 @@ void CanvasUI::Killed(CombatUnit& combatUnit) {
       if (combatUnit.isStatic) return;
       if (const GameObject* coinTemplate = goldCoinW.get()) {
         GameObject& coin = scene().Instantiate(*coinTemplate, combatUnit.transform().position(), QuatIdentity());
-        const int gold = scene().random().RangeInt(15, 39);
+        const int gold = scene().random().RangeInt(kCoinGoldMin, kCoinGoldMax);
         for (const auto& c : coin.components())
           if (auto* drop = dynamic_cast<GoldDrop*>(c.get())) drop->SetGold(gold);
-        scene().Destroy(coin, 20);
+        scene().Destroy(coin, kCoinSeconds);
         coin.SetActive(true);
       }
       return;
     }
     if (combatUnit.warriorType == EWarriorType::CrowdPlayer && gameStatus != EGameStatus::CROWDLOST) {
-      const int64_t penalty = int64_t(gameData.warLevel) * 30 / 2;
+      const int64_t penalty = int64_t(gameData.warLevel) * kWarGoldPerLevel / 2;
       if (UiText* l = lblWinGold.get()) l->text = "- " + std::to_string(penalty) + " Gold";
       gameData.gold = AddGold(gameData.gold, -penalty);
       if (UiText* l = lblResult.get()) {

@@ -58,6 +58,13 @@ inline constexpr float kGoldIncomeSeconds = 5;
 inline constexpr float kUnitSaveSeconds = 120;
 /// Roaming village groups whose units were killed come back this often [s].
 inline constexpr float kRespawnSeconds = 300;
+/// A won war pays the new level times this; a lost war (or a village defeat) costs half of it per level [gold].
+inline constexpr int64_t kWarGoldPerLevel = 30;
+/// A coin dropped where a roaming village enemy falls is worth from kCoinGoldMin to kCoinGoldMax [gold]
+/// and lies kCoinSeconds before it goes.
+inline constexpr int kCoinGoldMin = 15;
+inline constexpr int kCoinGoldMax = 39;
+inline constexpr float kCoinSeconds = 20;
 /// Where the king sits, and his id.
 inline constexpr Vec3 kKingPosition{32.28f, 1.77f, 74.34f};
 inline constexpr const char* kKingId = "K1";

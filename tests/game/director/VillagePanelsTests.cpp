@@ -4,7 +4,10 @@
 
 #include "game/GameTestContext.h"
 #include "game/director/PointMove.h"
+#include "game/props/GoldCoinW.h"
 #include "platform/ui/UiText.h"
+
+#include <set>
 
 namespace hf {
 namespace {
@@ -204,6 +207,81 @@ TEST(VillagePanels, TheFirstWarPanelRequestAfterAWarIsSwallowed) {
   d.ShowPnlWar();
   EXPECT_TRUE(d.pnlWar->activeSelf());
   EXPECT_EQ(d.lblWarLevel->text, "Level 2");
+}
+
+}  // namespace
+}  // namespace hf
+
+namespace hf {
+namespace {
+
+// ---- Deaths in the village ------------------------------------------------------------------------------
+
+struct KillCase {
+  const char* name;
+  EPlayerType side;
+  bool isStatic;
+  bool coin;
+};
+
+class VillageKill : public ::testing::TestWithParam<KillCase> {};
+
+TEST_P(VillageKill, OnlyARoamingEnemyDropsACoinOfFifteenToThirtyNineThatLastsTwentySeconds) {
+  const KillCase& c = GetParam();
+  GameTestContext ctx;
+  CanvasUI& d = ctx.director();
+  ctx.Enter(false);
+  std::set<int> worths;
+  for (int i = 0; i < 8; ++i) {
+    const Vec3 at(float(i) * 3 - 12, 0, 20);
+    CombatUnit& u = ctx.Spawn(c.side == EPlayerType::Enemy ? d.undeadInfantryPrefab : d.elfInfantryPrefab, c.side,
+                              EWarriorType::CrowdCommander, at, 0, &d.combatUnitsForCrowd);
+    u.isStatic = c.isStatic;
+    test::Pin(u);
+    ctx.Step();
+    u.Damage(1e6f);
+    ctx.Step();
+  }
+  std::vector<Ref<GameObject>> coins;
+  ctx.scene.ForEachObject([&](GameObject& o) {
+    if (GoldCoinW* coin = o.GetComponent<GoldCoinW>(); coin && &o != d.goldCoinW.get() && o.activeInHierarchy()) {
+      coins.emplace_back(o);
+      worths.insert(coin->gold);
+    }
+  });
+  ASSERT_EQ(coins.size(), c.coin ? 8u : 0u);
+  if (!c.coin) return;
+  EXPECT_GE(*worths.begin(), kCoinGoldMin);
+  EXPECT_LE(*worths.rbegin(), kCoinGoldMax);
+  EXPECT_GT(worths.size(), 1u) << "each coin draws its own worth";
+  ctx.Simulate(kCoinSeconds - 1);
+  for (const Ref<GameObject>& coin : coins) EXPECT_TRUE(coin) << "nobody took it yet";
+  ctx.Simulate(1.5f);
+  for (const Ref<GameObject>& coin : coins) EXPECT_FALSE(coin) << "gone after its time";
+}
+
+INSTANTIATE_TEST_SUITE_P(Fallen, VillageKill,
+                         ::testing::Values(KillCase{"RoamingEnemy", EPlayerType::Enemy, false, true},
+                                           KillCase{"StaticEnemy", EPlayerType::Enemy, true, false},
+                                           KillCase{"Friend", EPlayerType::Friend, false, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(VillageDefeat, ThePenaltyIsTakenOnceWhateverElseFallsMeanwhile) {
+  GameTestContext ctx(Saved(300, 1));
+  CanvasUI& d = ctx.director();
+  ctx.Enter(false);
+  CombatUnit& leader = *d.player;
+  CombatUnit& follower = *leader.units.at(0);
+  leader.Damage(1e6f);
+  ctx.Step();
+  ASSERT_EQ(d.gameStatus, EGameStatus::CROWDLOST);
+  const int32_t after = d.gameData.gold;
+  EXPECT_EQ(after, 300 - int32_t(kWarGoldPerLevel / 2));
+  follower.Damage(1e6f);
+  ctx.Step(3);
+  d.Killed(leader);  // a second report of the same fall
+  EXPECT_EQ(d.gameData.gold, after);
+  EXPECT_TRUE(d.pnlResult->activeSelf());
 }
 
 }  // namespace
