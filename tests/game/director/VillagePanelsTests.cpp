@@ -286,3 +286,46 @@ TEST(VillageDefeat, ThePenaltyIsTakenOnceWhateverElseFallsMeanwhile) {
 
 }  // namespace
 }  // namespace hf
+
+namespace hf {
+namespace {
+
+TEST(VillageWarning, TooLittleManaWarnsOnTheHudAndTheWarningFadesOnlyInVillageFrames) {
+  GameTestContext ctx;
+  CanvasUI& d = ctx.director();
+  ctx.Enter(false);
+  CombatUnit& leader = *d.player;
+  // Dashes forward and back, each paid, until the mana runs short and the HUD says so.
+  bool forward = true;
+  ASSERT_TRUE(ctx.RunUntil(
+      [&] {
+        if (d.lblWarning->gameObject().activeSelf()) return true;
+        if (!ctx.Playing(leader, leader.sprintingAnimName) && !ctx.Playing(leader, leader.backAnimName)) {
+          ctx.Click(forward ? d.btSprCL : d.btBackCL);
+          forward = !forward;
+        }
+        return false;
+      },
+      60));
+  const float mana = leader.mana;
+  EXPECT_LT(mana, 10);
+  UiText& warning = *d.lblWarning;
+  ASSERT_TRUE(warning.gameObject().activeSelf());
+  EXPECT_EQ(warning.text, "Not enough mana!");
+  ctx.Click(d.btAtkCL);
+  EXPECT_FALSE(ctx.Playing(leader, leader.attackF1AnimName)) << "no spin without the mana";
+  EXPECT_GE(leader.mana, mana) << "nothing paid";
+  ctx.Simulate(0.5f);
+  const float fading = warning.colour.a;
+  EXPECT_LT(fading, 0.8f);
+  EXPECT_GT(fading, 0.6f);
+
+  ctx.StartWar();
+  const float atWar = warning.colour.a;
+  ctx.Simulate(1.0f);
+  EXPECT_FLOAT_EQ(warning.colour.a, atWar) << "war frames leave the village's warning alone";
+  EXPECT_TRUE(warning.gameObject().activeSelf());
+}
+
+}  // namespace
+}  // namespace hf
