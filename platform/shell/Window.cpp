@@ -11,6 +11,16 @@
 namespace hf {
 
 Result<std::unique_ptr<Window>> Window::Open(const WindowOptions& o) {
+#if defined(__linux__)
+  // With neither an X nor a Wayland display named there is nothing to draw on; saying so before SDL
+  // tries its drivers keeps their own complaints (a missing XDG_RUNTIME_DIR) off the terminal.
+  auto set = [](const char* name) {
+    const char* v = SDL_getenv(name);
+    return v && *v;
+  };
+  if (!set("DISPLAY") && !set("WAYLAND_DISPLAY") && !set("SDL_VIDEODRIVER"))
+    return Error{"no display could be opened (neither DISPLAY nor WAYLAND_DISPLAY is set)"};
+#endif
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
     return Error{std::string("no display could be opened (") + SDL_GetError() + ")"};
   // Without a display SDL falls back to drivers that draw nowhere; a player would see nothing, so that

@@ -5,6 +5,9 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sys/wait.h>
+#include <vector>
 #include <set>
 #include <string>
 
@@ -72,6 +75,29 @@ TEST(Screenshots, MenuVillageAndWarArePicturesFullOfColourAndUnlikeEachOther) {
   EXPECT_GT(DifferentPixels(menu, village), 0.3);
   EXPECT_GT(DifferentPixels(menu, war), 0.3);
   EXPECT_GT(DifferentPixels(village, war), 0.1) << "the war is fought on its own battlefield, not in the village";
+}
+
+TEST(NoDisplay, WindowAskedForFailsWithExitTwoAndOneLineSayingHowToGetOne) {
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                    ("hornfall-nodisplay-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const std::filesystem::path log = dir / "stderr.log";
+  const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " + std::string(HORNFALL_BINARY) +
+                              " --window --data-dir " + (dir / "data").string() + " > /dev/null 2> " + log.string();
+  const int code = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(code)) << command;
+  EXPECT_EQ(WEXITSTATUS(code), 2);
+  std::ifstream in(log);
+  std::vector<std::string> ours, noise;
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("hornfall:", 0) == 0) ours.push_back(line);
+    if (line.find("error:") != std::string::npos || line.find("XDG_RUNTIME_DIR") != std::string::npos)
+      noise.push_back(line);
+  }
+  ASSERT_EQ(ours.size(), 1u) << "one clear line";
+  EXPECT_NE(ours[0].find("xvfb-run"), std::string::npos) << ours[0];
+  EXPECT_TRUE(noise.empty()) << "driver noise: " << noise.front();
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
