@@ -168,6 +168,16 @@ Colour SideColour(const std::string& style) {
   return {0.9f, 0.9f, 0.9f, 1};
 }
 
+/// Smooth value noise, 0..1, varying over about one unit of its inputs.
+float Patches(float x, float z) {
+  const float x0 = std::floor(x), z0 = std::floor(z);
+  float fx = x - x0, fz = z - z0;
+  fx = fx * fx * (3 - 2 * fx);
+  fz = fz * fz * (3 - 2 * fz);
+  const float a = Hash(x0, z0), b = Hash(x0 + 1, z0), c = Hash(x0, z0 + 1), d = Hash(x0 + 1, z0 + 1);
+  return (a * (1 - fx) + b * fx) * (1 - fz) + (c * (1 - fx) + d * fx) * fz;
+}
+
 glm::mat4 WorldMatrix(const Transform& t) {
   return glm::translate(glm::mat4(1), t.position()) * glm::mat4_cast(t.rotation());
 }
@@ -196,6 +206,9 @@ void AddTerrain(MeshBuilder& b, const StaticGeometry& g, const glm::mat4& world)
       const float n = Hash(float(c), float(r));
       const float t = (avg - lo) / span;
       Colour col = t < 0.5f ? Mix(lush, grass, t * 2) : Mix(grass, dry, (t - 0.5f) * 2);
+      // Meadow patches a few cells wide, lusher and drier, so flat ground does not read as one sheet.
+      const float patch = Patches(float(c) / 7.0f, float(r) / 7.0f) * 0.65f + Patches(float(c) / 2.5f, float(r) / 2.5f) * 0.35f;
+      col = patch < 0.5f ? Mix(col, lush, (0.5f - patch) * 0.9f) : Mix(col, dry, (patch - 0.5f) * 0.8f);
       if (n > 0.97f) col = Mix(col, dirt, 0.3f);
       col = Mix(col, rock, std::clamp((slope - 0.55f) * 2.0f, 0.0f, 1.0f));
       col = Shade(col, 0.97f + 0.06f * n);
