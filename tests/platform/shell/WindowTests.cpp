@@ -255,5 +255,51 @@ TEST(WindowInput, AControllerPluggedInWhilePlayingPressesPlayWithStartAndWalksTh
   EXPECT_EQ(pump.controllerCount(), 0u);
 }
 
+TEST(WindowInput, F3ShowsTheDebugOverlayOverTheTopLeftOfThePicture) {
+  auto window = OpenWindow();
+  ASSERT_TRUE(window);
+  Renderer renderer;
+  ASSERT_TRUE(renderer.Init());
+  HudScene hud;
+  InputPump pump(window.get(), {});
+  Frame(hud.scene, pump);
+  const glm::ivec2 size = window->drawableSize();
+  auto topLeft = [&] {
+    if (pump.overlay()) renderer.SetOverlay("frame 16.67 ms\ndraw calls 12\ntriangles 34567");
+    renderer.Draw(hud.scene, size);
+    const std::vector<uint8_t> picture = ReadFramebuffer(size);
+    std::vector<uint8_t> corner;
+    for (int y = size.y - 60; y < size.y; ++y)
+      for (int x = 0; x < 160; ++x) {
+        const Rgb p = PixelAt(picture, size, {float(x), float(y)});
+        corner.insert(corner.end(), {uint8_t(p.r), uint8_t(p.g), uint8_t(p.b)});
+      }
+    return corner;
+  };
+  const std::vector<uint8_t> without = topLeft();
+  ASSERT_FALSE(pump.overlay());
+  for (bool expected : {true, false}) {
+    SDL_Event key{};
+    key.type = SDL_KEYDOWN;
+    key.key.keysym.scancode = SDL_SCANCODE_F3;
+    SDL_PushEvent(&key);
+    Frame(hud.scene, pump);
+    EXPECT_EQ(pump.overlay(), expected);
+  }
+  SDL_Event key{};
+  key.type = SDL_KEYDOWN;
+  key.key.keysym.scancode = SDL_SCANCODE_F3;
+  SDL_PushEvent(&key);
+  Frame(hud.scene, pump);
+  ASSERT_TRUE(pump.overlay());
+  const std::vector<uint8_t> with = topLeft();
+  size_t changed = 0;
+  for (size_t i = 0; i + 2 < with.size(); i += 3)
+    if (std::abs(int(with[i]) - int(without[i])) + std::abs(int(with[i + 1]) - int(without[i + 1])) +
+            std::abs(int(with[i + 2]) - int(without[i + 2])) > 40)
+      ++changed;
+  EXPECT_GT(changed, with.size() / 3 / 10) << "the overlay's panel and text are not drawn";
+}
+
 }  // namespace
 }  // namespace hf
