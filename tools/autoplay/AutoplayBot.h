@@ -4,10 +4,11 @@
 //
 // What it does: Play on the main panel; in the village it switches its followers' call on, buys
 // soldiers and archers at a commander while it has the gold, walks over coins and the helmet, fights
-// roaming groups that come near, and walks to the king to start a war once its crowd is big enough for
-// the war level; in war it turns toward the nearest enemy, walks up to him and spins; OK on every result.
-// Routes through the village come from the navigation mesh; the leader is steered along them with the
-// village rotation pad.
+// roaming groups that come near (and goes looking for them while its crowd is too small for the next war
+// and it cannot buy), presses the rewarded video button when it shows, and walks to the king to start a
+// war once its crowd is big enough for the war level; in war it turns toward the nearest enemy, walks up
+// to him and spins; OK on every result. Ads in front of the game are the AdWatcher's. Routes through the
+// village come from the navigation mesh; the leader is steered along them with the village rotation pad.
 #pragma once
 
 #include <cstdint>
