@@ -177,6 +177,8 @@ class CombatUnit : public ComponentT<CombatUnit> {
   void CreateOwnUnit(const std::vector<Ref<CombatUnit>>& crowd, UnitList& combatUnits);
   /// Puts the first ten followers in the formation behind the leader, dropping the dead first.
   void SetUnitsBackDirect();
+  /// Puts `t` on formation place `k` behind this leader, facing as it faces.
+  void PlaceInFormation(Transform& t, int k) const;
   /// Sends the first ten followers to their slots in front of the leader, dropping the dead first.
   void Call();
   /// The front slot of `follower` among the first ten followers, or none.

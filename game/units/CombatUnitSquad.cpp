@@ -28,6 +28,10 @@ CombatUnit* CombatUnit::CreateOwnUnitOne(const CombatUnit& prefabUnit, EPlayerTy
   if (parent) obj.transform.SetParent(parent, true);
   if (position) obj.transform.SetPosition(*position);
   obj.transform.SetRotation(transform().rotation());
+  // A squad's follower starts on the formation place SetUnitsBackDirect gives it, not on its template's
+  // spot: the physics enters each new collider where it stands, and an army of equal boxes on one spot
+  // made the broadphase tree a chain.
+  if (!position && units.size() < size_t(kFormationSlots)) PlaceInFormation(obj.transform, int(units.size()));
   obj.SetActive(true);
   units.emplace_back(*unit);
   combatUnits.push_back(*unit);
@@ -81,16 +85,15 @@ void CombatUnit::ClearUnits() {
   units.erase(std::remove_if(units.begin(), units.end(), [](const Ref<CombatUnit>& r) { return !r; }), units.end());
 }
 
+void CombatUnit::PlaceInFormation(Transform& t, int k) const {
+  t.SetPosition(transform().position());
+  t.Translate(t.forward() * (-kFormationSpacing * float(FormationRow(k) + 1)), ESpace::World);
+  t.Translate(t.right() * (kFormationSpacing * float(FormationColumn(k))), ESpace::World);
+}
+
 void CombatUnit::SetUnitsBackDirect() {
   ClearUnits();
-  const Vec3 here = transform().position();
-  for (int k = 0; k < kFormationSlots && size_t(k) < units.size(); ++k) {
-    CombatUnit* u = units[size_t(k)].get();
-    Transform& t = u->transform();
-    t.SetPosition(here);
-    t.Translate(t.forward() * (-kFormationSpacing * float(FormationRow(k) + 1)), ESpace::World);
-    t.Translate(t.right() * (kFormationSpacing * float(FormationColumn(k))), ESpace::World);
-  }
+  for (int k = 0; k < kFormationSlots && size_t(k) < units.size(); ++k) PlaceInFormation(units[size_t(k)]->transform(), k);
 }
 
 void CombatUnit::Call() {
