@@ -7,6 +7,7 @@
 #include "platform/anim/CameraAnimator.h"
 #include "platform/core/Camera.h"
 #include "platform/ui/UiText.h"
+#include "TestNames.h"
 
 namespace hf {
 namespace {
@@ -104,7 +105,10 @@ TEST_P(Loss, ALostWarCostsFifteenGoldPerLevelEvenBelowZero) {
 
 INSTANTIATE_TEST_SUITE_P(Levels, Loss,
                          ::testing::Values(LossCase{1, 300, 285, "- 15 Gold"}, LossCase{4, 300, 240, "- 60 Gold"},
-                                           LossCase{4, 10, -50, "- 60 Gold"}));
+                                           LossCase{4, 10, -50, "- 60 Gold"}),
+                         [](const auto& info) {
+                           return "Level" + std::to_string(info.param.level) + "From" + std::to_string(info.param.goldBefore) + "Gold";
+                         });
 
 TEST(WarRules, ThePlayerFallingAfterTheLastEnemyButBeforeTheCountLosesTheWar) {
   GameTestContext ctx(Saved(1));

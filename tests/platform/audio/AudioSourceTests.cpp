@@ -9,6 +9,7 @@
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Ref.h"
 #include "platform/core/Scene.h"
+#include "TestNames.h"
 
 using namespace hf;
 
@@ -46,7 +47,8 @@ TEST_P(AudioSourceStops, AfterTheClipLengthWithoutADevice) {
   EXPECT_EQ(scene.GetService<AudioMixer>()->playingCount(), 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(FrameTimes, AudioSourceStops, ::testing::Values(1.0f / 60, 0.02f, 0.1f, 0.3f));
+INSTANTIATE_TEST_SUITE_P(FrameTimes, AudioSourceStops, ::testing::Values(1.0f / 60, 0.02f, 0.1f, 0.3f),
+                         [](const auto& info) { return "Frame" + test::NumberName(info.param * 1000.0, 1) + "ms"; });
 
 TEST(AudioSource, LoopKeepsPlayingAndWraps) {
   Scene scene;

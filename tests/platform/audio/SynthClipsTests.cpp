@@ -5,6 +5,7 @@
 
 #include "platform/audio/SynthClips.h"
 #include "platform/audio/WavWriter.h"
+#include "TestNames.h"
 
 using namespace hf;
 
@@ -44,7 +45,8 @@ TEST_P(SynthEffect, IsDeterministicShortAndAudible) {
 
 INSTANTIATE_TEST_SUITE_P(Effects, SynthEffect,
                          ::testing::Values(SynthClips::kSwordClash, SynthClips::kDeathCry, SynthClips::kHorn,
-                                           SynthClips::kRewardChime, SynthClips::kRecruitFanfare));
+                                           SynthClips::kRewardChime, SynthClips::kRecruitFanfare),
+                         [](const auto& info) { return test::CaseName(info.param); });
 
 TEST(SynthMusic, TracksLastOneToThreeMinutesAndDiffer) {
   const auto tracks = SynthClips::MusicTracks();

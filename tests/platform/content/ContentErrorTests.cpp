@@ -7,6 +7,7 @@
 #include "platform/core/Scene.h"
 #include "platform/nav/NavWorld.h"
 #include "platform/physics/PhysicsWorld.h"
+#include "TestNames.h"
 
 using namespace hf;
 using namespace hf::test;
@@ -107,7 +108,8 @@ TEST_P(BrokenScene, IsRejectedNamingFileFieldAndFaultAndLeavesTheSceneAlone) {
   EXPECT_EQ(scene.GetService<AudioMixer>(), nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, BrokenScene, ::testing::ValuesIn(kBroken));
+INSTANTIATE_TEST_SUITE_P(Cases, BrokenScene, ::testing::ValuesIn(kBroken),
+                         [](const auto& info) { return test::CaseName(info.param.label); });
 
 TEST(ContentFiles, FileErrorsNameTheFile) {
   Scene scene;

@@ -4,6 +4,7 @@
 #include "platform/core/Log.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/TriggerVolume.h"
+#include "TestNames.h"
 
 using namespace hf;
 using namespace hf::test;
@@ -103,7 +104,10 @@ TEST_P(CharacterMoverSlope, WalksUpGentleSlopesOnly) {
 
 INSTANTIATE_TEST_SUITE_P(Slopes, CharacterMoverSlope,
                          testing::Values(SlopeCase{10, true}, SlopeCase{20, true}, SlopeCase{35, true},
-                                         SlopeCase{60, false}, SlopeCase{75, false}));
+                                         SlopeCase{60, false}, SlopeCase{75, false}),
+                         [](const auto& info) {
+                           return "Degrees" + test::NumberName(info.param.degrees) + (info.param.climbs ? "Climbs" : "TooSteep");
+                         });
 
 struct LedgeCase {
   float height;
@@ -133,7 +137,10 @@ TEST_P(CharacterMoverLedge, StepsUpLedgesUpToTheStepOffset) {
 
 INSTANTIATE_TEST_SUITE_P(Ledges, CharacterMoverLedge,
                          testing::Values(LedgeCase{0.1f, true}, LedgeCase{0.28f, true}, LedgeCase{0.35f, false}, LedgeCase{0.5f, false},
-                                         LedgeCase{1.0f, false}));
+                                         LedgeCase{1.0f, false}),
+                         [](const auto& info) {
+                           return "Height" + test::NumberName(info.param.height) + (info.param.stepsUp ? "StepsUp" : "Blocks");
+                         });
 
 TEST(CharacterMover, FallsOffAnEdgeAndLands) {
   PhysicsTestScene t;
@@ -233,7 +240,8 @@ TEST_P(CharacterMoverBox, ObjectBoxColliderBlocksUnlessDisabled) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Enabled, CharacterMoverBox,
-                         testing::Values(ColliderCase{true, true}, ColliderCase{false, false}));
+                         testing::Values(ColliderCase{true, true}, ColliderCase{false, false}),
+                         [](const auto& info) { return std::string(info.param.boxEnabled ? "BoxOn" : "BoxOff"); });
 
 TEST(CharacterMover, OwnBoxColliderDoesNotBlockItsMoverButBlocksOthers) {
   PhysicsTestScene t;

@@ -5,6 +5,7 @@
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/CapsuleCollider.h"
 #include "platform/physics/TriggerVolume.h"
+#include "TestNames.h"
 
 using namespace hf;
 using namespace hf::test;
@@ -107,7 +108,15 @@ TEST_P(TriggerVolumeShapes, SeesASmallColliderInsideAndNotBeyond) {
 INSTANTIATE_TEST_SUITE_P(Shapes, TriggerVolumeShapes,
                          testing::Values(ShapeCase{EColliderShape::Box, {0, 0.9f, 0}, {0.7f, 0, 0}},
                                          ShapeCase{EColliderShape::Sphere, {0.3f, 0.3f, 0}, {0.45f, 0.45f, 0}},
-                                         ShapeCase{EColliderShape::Capsule, {1.2f, 0, 0}, {0, 0.7f, 0}}));
+                                         ShapeCase{EColliderShape::Capsule, {1.2f, 0, 0}, {0, 0.7f, 0}}),
+                         [](const auto& info) {
+                           switch (info.param.shape) {
+                             case EColliderShape::Box: return std::string("Box");
+                             case EColliderShape::Sphere: return std::string("Sphere");
+                             case EColliderShape::Capsule: return std::string("Capsule");
+                           }
+                           return std::to_string(int(info.param.shape));
+                         });
 
 TEST(TriggerVolume, IgnoresStaticGeometryAndItsOwnObject) {
   PhysicsTestScene t;
