@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/core/Assert.h"
+
 namespace hf {
 
 template <class T>
@@ -26,8 +28,14 @@ class RecordList {
   }
   size_t size() const { return mItems.size(); }
   bool empty() const { return mItems.empty(); }
-  T& operator[](size_t i) { return mItems[i]; }
-  const T& operator[](size_t i) const { return mItems[i]; }
+  T& operator[](size_t i) {
+    HF_ASSERT(i < mItems.size(), "record list index past its end");
+    return mItems[i];
+  }
+  const T& operator[](size_t i) const {
+    HF_ASSERT(i < mItems.size(), "record list index past its end");
+    return mItems[i];
+  }
   auto begin() { return mItems.begin(); }
   auto end() { return mItems.end(); }
   auto begin() const { return mItems.begin(); }

@@ -2,6 +2,7 @@
 // is destroyed, never dangle.
 #pragma once
 
+#include "platform/core/Assert.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/ObjectId.h"
 #include "platform/core/Scene.h"
@@ -26,8 +27,12 @@ class Ref {
     if (!mScene || !mScene->IsAlive(mId)) return nullptr;
     return mPtr;
   }
-  T* operator->() const { return get(); }
-  T& operator*() const { return *get(); }
+  T* operator->() const {
+    T* target = get();
+    HF_ASSERT(target, "used a reference whose object is gone or that was never set");
+    return target;
+  }
+  T& operator*() const { return *operator->(); }
   explicit operator bool() const { return get() != nullptr; }
   bool operator==(const Ref& o) const { return get() == o.get(); }
   bool operator==(const T* p) const { return get() == p; }

@@ -1,10 +1,11 @@
 // Result<T>: a value or an error message, for operations that can fail at a boundary.
 #pragma once
 
-#include <cassert>
 #include <string>
 #include <utility>
 #include <variant>
+
+#include "platform/core/Assert.h"
 
 namespace hf {
 
@@ -23,19 +24,19 @@ class [[nodiscard]] Result {
   explicit operator bool() const { return ok(); }
 
   T& value() & {
-    assert(ok() && "Result has no value");
+    HF_ASSERT(ok(), "Result has no value");
     return std::get<0>(mData);
   }
   const T& value() const& {
-    assert(ok() && "Result has no value");
+    HF_ASSERT(ok(), "Result has no value");
     return std::get<0>(mData);
   }
   T&& value() && {
-    assert(ok() && "Result has no value");
+    HF_ASSERT(ok(), "Result has no value");
     return std::get<0>(std::move(mData));
   }
   const std::string& error() const {
-    assert(!ok() && "Result has no error");
+    HF_ASSERT(!ok(), "Result has no error");
     return std::get<1>(mData).message;
   }
 
