@@ -7,7 +7,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 
 namespace hf {
 namespace fs = std::filesystem;
@@ -18,7 +17,25 @@ fs::path& Override() {
   return p;
 }
 
+fs::path& ContentOverride() {
+  static fs::path p;
+  return p;
+}
+
 std::string Errno() { return std::strerror(errno); }
+
+/// What a path that is not a regular file is, for messages.
+const char* KindOf(mode_t mode) {
+  if (S_ISDIR(mode)) return "a folder";
+  if (S_ISFIFO(mode)) return "a pipe";
+  if (S_ISCHR(mode)) return "a character device";
+  if (S_ISBLK(mode)) return "a block device";
+  if (S_ISSOCK(mode)) return "a socket";
+  return "not a regular file";
+}
+
+/// The files every content folder holds: the scene's entry file and the HUD layout.
+constexpr const char* kContentEntries[] = {"game.json", "ui/hud.json"};
 }  // namespace
 
 void AppPaths::SetDataDirOverride(const fs::path& dir) { Override() = dir; }
@@ -46,11 +63,81 @@ std::string AppPaths::PersistentDataPath() {
   return dir ? dir.value().string() : std::string(".");
 }
 
-Result<std::vector<uint8_t>> ReadWholeFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return Error{"cannot open " + path.string()};
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return Error{"cannot read " + path.string()};
+void AppPaths::SetContentDirOverride(const fs::path& dir) { ContentOverride() = dir; }
+
+Result<fs::path> AppPaths::ExecutableDir() {
+  std::error_code ec;
+  const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  if (ec) return Error{"cannot find the executable's own folder (/proc/self/exe): " + ec.message()};
+  return exe.parent_path();
+}
+
+Status AppPaths::CheckContentDir(const fs::path& dir) {
+  std::error_code ec;
+  const fs::file_status status = fs::status(dir, ec);
+  if (status.type() == fs::file_type::not_found) return Error{"content folder " + dir.string() + " does not exist"};
+  if (ec) return Error{"cannot look at content folder " + dir.string() + ": " + ec.message()};
+  if (!fs::is_directory(status)) return Error{"content folder " + dir.string() + " is not a folder"};
+  std::string missing;
+  for (const char* entry : kContentEntries) {
+    if (fs::is_regular_file(dir / entry, ec)) continue;
+    if (!missing.empty()) missing += ", ";
+    missing += entry;
+  }
+  if (!missing.empty()) return Error{dir.string() + " holds no game content (" + missing + " missing)"};
+  return Status::Ok();
+}
+
+Result<fs::path> AppPaths::ContentDir() {
+  if (!ContentOverride().empty()) {
+    std::error_code ec;
+    fs::path dir = fs::absolute(ContentOverride(), ec);
+    if (ec) dir = ContentOverride();
+    if (Status s = CheckContentDir(dir); !s) return Error{s.error()};
+    return dir;
+  }
+  Result<fs::path> exe = ExecutableDir();
+  if (!exe) return Error{exe.error()};
+  const fs::path dir = exe.value().parent_path() / "share" / "hornfall";
+  if (Status s = CheckContentDir(dir); !s)
+    return Error{"no content beside the executable: " + s.error() + "; give its folder with --content-dir DIR"};
+  return dir;
+}
+
+Result<std::vector<uint8_t>> ReadWholeFile(const fs::path& path, uint64_t maxBytes) {
+  // Look before opening: opening a pipe for reading waits for a writer, a device may never end.
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return Error{"cannot open " + path.string() + ": " + Errno()};
+  if (!S_ISREG(st.st_mode)) return Error{"cannot read " + path.string() + ": it is " + KindOf(st.st_mode) + ", not a file"};
+  // O_NONBLOCK: should the path have become a pipe since the look, the open does not wait either.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return Error{"cannot open " + path.string() + ": " + Errno()};
+  auto fail = [&](const std::string& message) {
+    ::close(fd);
+    return Result<std::vector<uint8_t>>(Error{message});
+  };
+  if (::fstat(fd, &st) != 0) return fail("cannot read " + path.string() + ": " + Errno());
+  if (!S_ISREG(st.st_mode)) return fail("cannot read " + path.string() + ": it is " + KindOf(st.st_mode) + ", not a file");
+  const uint64_t size = uint64_t(st.st_size);
+  if (size > maxBytes)
+    return fail("cannot read " + path.string() + ": it is too large (" + std::to_string(size) + " bytes, at most " +
+                std::to_string(maxBytes) + ")");
+  std::vector<uint8_t> bytes(size_t(size) + 1);  // one spare byte shows a file that grew while it was read
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return fail("cannot read " + path.string() + ": " + Errno());
+    }
+    if (n == 0) break;
+    done += size_t(n);
+  }
+  ::close(fd);
+  if (done != size)
+    return Error{"cannot read " + path.string() + ": it changed while it was read (" + std::to_string(size) +
+                 " bytes when opened, " + (done > size ? "more" : std::to_string(done)) + " read)"};
+  bytes.resize(done);
   return bytes;
 }
 

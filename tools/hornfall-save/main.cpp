@@ -1,7 +1,7 @@
 // hornfall-save: inspect, check and build the game's save files (the game record file
 // zebv1.dat and the ad counter file ads.dat).
 #include <cstdio>
-#include <fstream>
+#include <exception>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -71,18 +71,20 @@ int Check(const std::string& path) {
 }
 
 int Build(const std::string& jsonPath, const std::string& outPath) {
-  std::stringstream text;
+  std::string text;
   if (jsonPath == "-") {
-    text << std::cin.rdbuf();
+    std::stringstream in;
+    in << std::cin.rdbuf();
+    text = in.str();
   } else {
-    std::ifstream in(jsonPath);
-    if (!in) {
-      std::cerr << jsonPath << ": cannot open\n";
+    hf::Result<std::vector<uint8_t>> bytes = hf::ReadWholeFile(jsonPath);
+    if (!bytes) {
+      std::cerr << bytes.error() << "\n";
       return 1;
     }
-    text << in.rdbuf();
+    text.assign(bytes.value().begin(), bytes.value().end());
   }
-  const nlohmann::ordered_json json = nlohmann::ordered_json::parse(text.str(), nullptr, false);
+  const nlohmann::ordered_json json = nlohmann::ordered_json::parse(text, nullptr, false);
   if (json.is_discarded()) {
     std::cerr << jsonPath << ": not valid JSON\n";
     return 1;
@@ -105,7 +107,7 @@ int Build(const std::string& jsonPath, const std::string& outPath) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
   if (argc < 2) return Usage("no command given");
   const std::string_view command = argv[1];
   if (command == "--help" || command == "-h" || command == "help") {
@@ -121,4 +123,16 @@ int main(int argc, char** argv) {
     return Build(argv[2], argv[3]);
   }
   return Usage("unknown command \"" + std::string(command) + "\"");
+}
+
+/// The top-level guard: anything unexpected ends in one message and exit code 1, never an abort.
+int main(int argc, char** argv) {
+  try {
+    return Run(argc, argv);
+  } catch (const std::exception& e) {
+    std::cerr << "hornfall-save: stopped by an unexpected error: " << e.what() << "\n";
+  } catch (...) {
+    std::cerr << "hornfall-save: stopped by an unexpected error\n";
+  }
+  return 1;
 }
