@@ -2,10 +2,11 @@
 #   make run    installs dependencies, builds Release and starts the game
 #   make test   installs dependencies, builds with ASan+UBSan and runs every test
 #   make bench  builds Release and runs the benchmarks
+#   make package builds Release and the Debian package (build/release/hornfall_*.deb)
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 ARGS ?=
 
-.PHONY: deps release debug asan run test bench clean
+.PHONY: deps release debug asan run test bench package clean
 
 deps:
 	@./scripts/install-deps
@@ -33,6 +34,9 @@ test: asan
 
 bench: release
 	@for b in build/release/bench/*/hornfall-bench-*; do echo "== $$b"; $$b $(ARGS) || exit 1; done
+
+package: release
+	cmake --build build/release --target package
 
 clean:
 	rm -rf build

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -31,6 +33,7 @@ constexpr const char* kUsage =
     "  --frames N          measured frames of --bench-war (default 600)\n"
     "  --seed S            seed of the scene's random source (default 1)\n"
     "  --data-dir DIR      folder for save files (default $XDG_DATA_HOME/hornfall)\n"
+    "  --content-dir DIR   folder of the game's content (default ../share/hornfall beside the executable)\n"
     "  --bench-war LEVEL   with --headless: run the war of LEVEL and print its frame times\n"
     "  --search MODE       opponent search of --bench-war: indexed (default), linear, or checked\n"
     "                      (both, every answer compared; prints search_mismatches)\n"
@@ -78,7 +81,7 @@ int RunBenchWar(const hf::WarBenchOptions& options) {
   return 0;
 }
 
-int main(int argc, char** argv) {
+int RunGame(int argc, char** argv) {
   unsigned long long frames = 600, seed = 1, benchLevel = 0;
   bool headless = false, benchWar = false, framesGiven = false, autoplay = false;
   std::optional<double> minutes;
@@ -181,6 +184,8 @@ int main(int argc, char** argv) {
       }
     } else if (a == "--data-dir") {
       hf::AppPaths::SetDataDirOverride(value("--data-dir"));
+    } else if (a == "--content-dir") {
+      hf::AppPaths::SetContentDirOverride(value("--content-dir"));
     } else {
       std::fprintf(stderr, "hornfall: unknown option '%s'\n%s", argv[i], kUsage);
       return 2;
@@ -188,6 +193,11 @@ int main(int argc, char** argv) {
   }
 
   hf::app::SetAdSeed(seed);
+  const hf::Result<std::filesystem::path> contentDir = hf::AppPaths::ContentDir();
+  if (!contentDir) {
+    std::fprintf(stderr, "hornfall: %s\n", contentDir.error().c_str());
+    return 1;
+  }
 
   if (autoplay && benchWar) {
     std::fprintf(stderr, "hornfall: choose one of --autoplay and --bench-war\n");
@@ -237,4 +247,16 @@ int main(int argc, char** argv) {
   }
   // Without a mode the bot plays a short game, so a newcomer sees the whole loop.
   return hf::RunAutoplayMode(hf::kShowcaseMinutes, seed);
+}
+
+/// The top-level guard: anything unexpected ends in one message and exit code 1, never an abort.
+int main(int argc, char** argv) {
+  try {
+    return RunGame(argc, argv);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "hornfall: stopped by an unexpected error: %s\n", e.what());
+  } catch (...) {
+    std::fprintf(stderr, "hornfall: stopped by an unexpected error\n");
+  }
+  return 1;
 }

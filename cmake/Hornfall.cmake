@@ -5,6 +5,10 @@ if(HORNFALL_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# Source file names in messages (HF_ASSERT's __FILE__) are relative to the project: no build machine's
+# folder ends up in the executables.
+add_compile_options(-fmacro-prefix-map=${PROJECT_SOURCE_DIR}/=)
+
 # Warnings are errors for project code only; third-party headers are included as system headers.
 function(hornfall_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Werror)
@@ -31,9 +35,9 @@ endfunction()
 function(hornfall_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} hf_test_main GTest::gtest)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_compile_definitions(${name} PRIVATE HORNFALL_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   hornfall_warnings(${name})
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "HORNFALL_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES NO_PRETTY_TYPES PROPERTIES ENVIRONMENT "HORNFALL_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
 endfunction()

@@ -1,6 +1,5 @@
 #include "game/director/GameSceneBuilder.h"
 
-#include <cstdlib>
 #include <initializer_list>
 #include <utility>
 #include <vector>
@@ -21,6 +20,7 @@
 #include "platform/audio/AudioSource.h"
 #include "platform/audio/SynthClips.h"
 #include "platform/content/UiLayoutLoader.h"
+#include "platform/core/AppPaths.h"
 #include "platform/core/Camera.h"
 #include "platform/core/Scene.h"
 #include "platform/input/Input.h"
@@ -39,10 +39,6 @@
 #include "platform/ui/UiImage.h"
 #include "platform/ui/UiPad.h"
 #include "platform/ui/UiText.h"
-
-#ifndef HORNFALL_SOURCE_DIR
-#define HORNFALL_SOURCE_DIR "."
-#endif
 
 namespace hf {
 
@@ -369,9 +365,9 @@ Status BindHud(Scene& scene, CanvasUI& d, const UiLayout& layout) {
 }  // namespace
 
 std::filesystem::path ContentPath(const std::string& relative) {
-  const char* env = std::getenv("HORNFALL_SOURCE_DIR");
-  const std::filesystem::path base = env && *env ? std::filesystem::path(env) : std::filesystem::path(HORNFALL_SOURCE_DIR);
-  return base / "content" / relative;
+  Result<std::filesystem::path> dir = AppPaths::ContentDir();
+  // Without a content folder the path stays relative; loading it then fails naming the file.
+  return dir ? dir.value() / relative : std::filesystem::path(relative);
 }
 
 namespace {

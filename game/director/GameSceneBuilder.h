@@ -58,8 +58,7 @@ struct GameScene {
 /// Builds everything into `scene`, which must be empty of services.
 Result<GameScene> BuildGameScene(Scene& scene, const GameSceneOptions& options);
 
-/// The path of a content file below the source tree's content folder (HORNFALL_SOURCE_DIR or the
-/// folder given at build time).
+/// The path of a content file in the content folder (AppPaths::ContentDir).
 std::filesystem::path ContentPath(const std::string& relative);
 
 }  // namespace hf
