@@ -1,13 +1,15 @@
 # Shared build settings for every Hornfall target.
 
+# Source file names in messages (HF_ASSERT's __FILE__, the sanitizers' reports) are relative to the project:
+# no build machine's folder ends up in an installed executable. Debug information keeps full paths
+# (installing strips it) except under the sanitizers, whose checks carry their file names in the code.
 if(HORNFALL_SANITIZE)
-  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined
+                      -ffile-prefix-map=${PROJECT_SOURCE_DIR}/=)
   add_link_options(-fsanitize=address,undefined)
+else()
+  add_compile_options(-fmacro-prefix-map=${PROJECT_SOURCE_DIR}/=)
 endif()
-
-# Source file names in messages (HF_ASSERT's __FILE__) are relative to the project: no build machine's
-# folder ends up in the executables.
-add_compile_options(-fmacro-prefix-map=${PROJECT_SOURCE_DIR}/=)
 
 # Warnings are errors for project code only; third-party headers are included as system headers.
 function(hornfall_warnings target)

@@ -39,16 +39,19 @@ int Usage(const std::string& problem) {
   return 2;
 }
 
+/// The file's record; every message names the file.
 hf::Result<hf::SaveRecord> ReadFile(const std::string& path) {
   hf::Result<std::vector<uint8_t>> bytes = hf::ReadWholeFile(path);
   if (!bytes) return hf::Error{bytes.error()};
-  return hf::ReadSave(bytes.value());
+  hf::Result<hf::SaveRecord> record = hf::ReadSave(bytes.value());
+  if (!record) return hf::Error{path + ": " + record.error()};
+  return record;
 }
 
 int Dump(const std::string& path) {
   hf::Result<hf::SaveRecord> record = ReadFile(path);
   if (!record) {
-    std::cerr << path << ": " << record.error() << "\n";
+    std::cerr << record.error() << "\n";
     return 1;
   }
   std::cout << hf::SaveToJson(record.value()).dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace)
@@ -59,7 +62,7 @@ int Dump(const std::string& path) {
 int Check(const std::string& path) {
   hf::Result<hf::SaveRecord> record = ReadFile(path);
   if (!record) {
-    std::cout << path << ": " << record.error() << "\n";
+    std::cout << record.error() << "\n";
     return 1;
   }
   const hf::SaveRecord& r = record.value();

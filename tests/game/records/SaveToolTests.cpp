@@ -1,12 +1,17 @@
 // hornfall-save on the fixtures: check, dump, and build back from the dump.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <utility>
+#include <vector>
 
+#include "ProcessRun.h"
 #include "platform/core/AppPaths.h"
 
 using namespace hf;
@@ -14,22 +19,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct ToolRun {
-  int status = -1;
-  std::string out;
-};
+using ToolRun = test::ProcessRun;
 
 /// Runs the tool with `args` (already quoted for the shell), stdout and stderr together.
-ToolRun Tool(const std::string& args) {
-  ToolRun r;
-  FILE* pipe = ::popen((std::string("'") + HORNFALL_SAVE_TOOL + "' " + args + " 2>&1").c_str(), "r");
-  if (!pipe) return r;
-  char buffer[4096];
-  while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) r.out.append(buffer, n);
-  const int status = ::pclose(pipe);
-  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
-}
+ToolRun Tool(const std::string& args) { return test::RunProcess(std::string("'") + HORNFALL_SAVE_TOOL + "' " + args); }
 
 std::string Fixture(const char* name) {
   return "'" + (fs::path(HORNFALL_RECORDS_TEST_DIR) / "fixtures" / name).string() + "'";
@@ -147,4 +140,50 @@ TEST(SaveTool, BuildRefusesBadDocuments) {
   EXPECT_NE(dump.out.find("\"capacity\": 4"), std::string::npos) << dump.out;
   fs::remove(json);
   fs::remove(out);
+}
+
+// Where a save or a dump's JSON is expected, anything that is not a readable file gets one line naming it and
+// exit code 1, never an abort or a hang. Tests run as root, who reads a file whatever its mode bits, so the
+// unreadable inputs are things that are not files: a folder, a pipe without a writer (opening it to read
+// would wait for ever), an endless device, and a link whose file is gone. A folder where the output goes
+// cannot be replaced either.
+TEST(SaveTool, WhatIsNotAFileGetsOneMessageAndExitCodeOne) {
+  const fs::path dir = TempFile("not-files");
+  fs::remove_all(dir);
+  fs::create_directories(dir / "folder");
+  ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0644), 0);
+  std::ofstream(dir / "gone") << "{}";
+  fs::create_symlink(dir / "gone", dir / "link-to-gone");
+  fs::remove(dir / "gone");
+  const ToolRun good = Tool("dump " + Fixture("new-game.dat"));
+  ASSERT_EQ(good.status, 0) << good.out;
+  std::ofstream(dir / "good.json") << good.out;
+
+  struct Case {
+    std::string args;
+    std::string names;  ///< the path the message names
+    const char* says;
+  };
+  std::vector<Case> cases;
+  for (const auto& [input, says] : {std::pair<fs::path, const char*>{dir / "folder", "it is a folder"},
+                                    {dir / "pipe", "it is a pipe"},
+                                    {"/dev/zero", "it is a character device"},
+                                    {dir / "link-to-gone", "No such file"}}) {
+    const std::string quoted = "'" + input.string() + "'";
+    for (const char* command : {"check ", "dump "}) cases.push_back({command + quoted, input.string(), says});
+    cases.push_back({"build " + quoted + " '" + (dir / "out.dat").string() + "'", input.string(), says});
+  }
+  cases.push_back({"build '" + (dir / "good.json").string() + "' '" + (dir / "folder").string() + "'",
+                   (dir / "folder").string(), "cannot rename"});
+
+  for (const Case& c : cases) {
+    const ToolRun r = Tool(c.args);
+    EXPECT_EQ(r.status, 1) << c.args << ": " << r.out;
+    EXPECT_NE(r.out.find(c.names), std::string::npos) << c.args << ": " << r.out;
+    EXPECT_NE(r.out.find(c.says), std::string::npos) << c.args << ": " << r.out;
+    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << c.args << ": " << r.out;
+  }
+  EXPECT_FALSE(fs::exists(dir / "out.dat"));
+  EXPECT_TRUE(fs::is_directory(dir / "folder"));
+  fs::remove_all(dir);
 }
