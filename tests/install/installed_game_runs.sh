@@ -2,10 +2,11 @@
 # Installs the build into a temporary prefix and runs the installed game from another folder with the
 # source folder hidden: a private mount namespace lays an empty folder over it (the build tree inside it
 # goes too), so the game can only use what the install put beside it.
-# usage: installed_game_runs.sh BUILD_DIR SOURCE_DIR
+# usage: installed_game_runs.sh BUILD_DIR SOURCE_DIR SANITIZED(ON/OFF)
 set -eu
 build=$1
 src=$2
+sanitized=$3
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/hornfall-install-XXXXXX")
 trap 'rm -rf "$tmp"' EXIT
 fail() { echo "FAIL: $*"; [ -f "$tmp/out" ] && cat "$tmp/out"; exit 1; }
@@ -17,9 +18,15 @@ for f in bin/hornfall bin/hornfall-save share/hornfall/game.json share/hornfall/
   [ -f "$tmp/prefix/$f" ] || fail "the install has no $f"
 done
 [ ! -e "$tmp/prefix/share/hornfall/tools" ] || fail "the content generator was installed"
-# No folder of the build machine is compiled into the executables.
+# No folder of the build machine is compiled into the executables. GCC's sanitizers keep each source
+# file's full name for their reports whatever the prefix maps say, so a sanitized build is only checked
+# for the source folder itself and its content folder.
 for exe in hornfall hornfall-save; do
-  if grep -qaF "$src" "$tmp/prefix/bin/$exe"; then fail "bin/$exe holds the source folder's path"; fi
+  if grep -qaP "\\Q$src\\E(/content)?/?\\x00" "$tmp/prefix/bin/$exe"; then fail "bin/$exe holds the source or content folder"; fi
+  case $sanitized in
+    ON|on|1|TRUE|true) ;;
+    *) if grep -qaF "$src" "$tmp/prefix/bin/$exe"; then fail "bin/$exe holds the source folder's path"; fi ;;
+  esac
 done
 
 mkdir "$tmp/elsewhere" "$tmp/data"
