@@ -305,6 +305,16 @@ Status LoadGameContent(Scene& scene, CanvasUI& d, const std::filesystem::path& g
   return BindVillage(d, world.value(), file);
 }
 
+Status LoadUnitTemplates(Scene& scene, CanvasUI& d, const std::filesystem::path& templatesFile) {
+  ContentRegistry registry;
+  if (Status s = RegisterWarComponents(registry, &d); !s) return s;
+  ContentLoadOptions options;
+  options.registry = &registry;
+  Result<LoadedContent> templates = LoadTemplates(scene, templatesFile, options);
+  if (!templates) return Error{templates.error()};
+  return BindTemplates(d, templates.value(), templatesFile.filename().string());
+}
+
 Status LoadWarContent(Scene& scene, CanvasUI& d, const std::filesystem::path& templatesFile,
                       const std::filesystem::path& battlefieldFile) {
   ContentRegistry registry;

@@ -45,6 +45,10 @@ Status LoadGameContent(Scene& scene, CanvasUI& director, const std::filesystem::
 Status LoadWarContent(Scene& scene, CanvasUI& director, const std::filesystem::path& templatesFile,
                       const std::filesystem::path& battlefieldFile);
 
+/// Loads the unit templates file (content/templates/units.json) into `scene` with the war's factories and
+/// sets the director's ten unit templates.
+Status LoadUnitTemplates(Scene& scene, CanvasUI& director, const std::filesystem::path& templatesFile);
+
 /// Points the director's sound hooks (playHorn, playGood, playFireMan) at `audio`'s effects.
 void ConnectAudio(CanvasUI& director, AudioManager& audio);
 

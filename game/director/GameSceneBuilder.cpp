@@ -12,25 +12,17 @@
 #include "game/props/LocationIndicator.h"
 #include "game/props/PanelAlphaCode.h"
 #include "game/props/SimpleBarS.h"
-#include "game/units/Arrow.h"
 #include "game/units/CombatUnit.h"
-#include "platform/anim/AnimationPlayer.h"
 #include "platform/anim/CameraAnimator.h"
 #include "platform/audio/AudioMixer.h"
-#include "platform/audio/AudioSource.h"
-#include "platform/audio/SynthClips.h"
 #include "platform/content/UiLayoutLoader.h"
 #include "platform/core/AppPaths.h"
 #include "platform/core/Camera.h"
 #include "platform/core/Scene.h"
 #include "platform/input/Input.h"
-#include "platform/nav/NavAgent.h"
 #include "platform/nav/NavWorld.h"
 #include "platform/physics/CapsuleCollider.h"
-#include "platform/physics/CharacterMover.h"
-#include "platform/physics/PhysicsBody.h"
 #include "platform/physics/PhysicsWorld.h"
-#include "platform/physics/TriggerVolume.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/FindByName.h"
 #include "platform/ui/RectTransform.h"
@@ -43,149 +35,6 @@
 namespace hf {
 
 namespace {
-
-// ---- Unit templates --------------------------------------------------------------------------------------
-
-struct Clip {
-  const char* name;
-  float length;
-  bool loop;
-};
-
-/// One template of the unit balance plan.
-struct UnitTemplate {
-  const char* name;
-  ERace race;
-  float energy;
-  float power;
-  float navSpeed;
-  float radius;
-  Colour colour;
-  const char* leaderName;
-  std::vector<Clip> clips;  ///< besides the common idle, run, deaths and hit reaction
-  bool archer = false;
-  bool cameraMount = false;
-};
-
-const std::vector<Clip> kCommonClips = {
-    {"idle", 2.0f, true}, {"run", 0.8f, true}, {"deathA", 1.6f, false}, {"deathB", 1.9f, false}, {"damage", 0.4f, false}};
-
-const std::vector<UnitTemplate>& UnitTemplates() {
-  static const std::vector<UnitTemplate> templates = {
-      {"elfSpearmanPrefab", ERace::Elf, 100, 10, 3.8f, 0.5f, {0.25f, 0.55f, 1.0f, 1}, "Elf Captain",
-       {{"attackA", 1.0f, false}, {"attackB", 1.2f, false}, {"attackF1", 1.0f, false}, {"sprint", 0.8f, false},
-        {"flip", 1.0f, false}, {"back", 0.6f, false}, {"damage", 0.35f, false}}, false, true},
-      {"elfInfantryPrefab", ERace::Elf, 100, 10, 4.8f, 0.45f, {0.30f, 0.65f, 1.0f, 1}, "Elf Soldier",
-       {{"attackA", 1.0f, false}, {"attackB", 1.2f, false}}},
-      {"elfArcherPrefab", ERace::Elf, 70, 4, 4.8f, 0.4f, {0.35f, 0.75f, 0.95f, 1}, "Elf Archer",
-       {{"attackA", 1.0f, false}, {"fire", 1.2f, false}}, true},
-      {"elfMagePrefab", ERace::Elf, 1000, 5, 3.0f, 0.5f, {1.0f, 0.82f, 0.25f, 1}, "King", {{"sitting", 3.0f, true}}},
-      {"undeadSpearmanPrefab", ERace::Undead, 150, 8, 3.2f, 0.5f, {0.85f, 0.18f, 0.22f, 1}, "Undead Warlord",
-       {{"attackA", 1.1f, false}, {"attackB", 1.3f, false}, {"attackF1", 1.2f, false}, {"sprint", 0.8f, false},
-        {"flip", 1.0f, false}, {"back", 0.6f, false}}},
-      {"undeadInfantryPrefab", ERace::Undead, 120, 12, 3.6f, 0.45f, {0.70f, 0.25f, 0.30f, 1}, "Undead",
-       {{"attackA", 1.1f, false}, {"attackB", 1.3f, false}}},
-      {"undeadArcherPrefab", ERace::Undead, 80, 4, 3.6f, 0.4f, {0.65f, 0.30f, 0.40f, 1}, "Undead Archer",
-       {{"attackA", 1.1f, false}, {"fire", 1.3f, false}}, true},
-      {"humanSwordPrefab", ERace::Human, 90, 9, 4.5f, 0.45f, {0.85f, 0.55f, 0.20f, 1}, "Keep Guard",
-       {{"attackA", 1.0f, false}, {"attackB", 1.2f, false}}},
-      {"humanArcherPrefab", ERace::Human, 60, 4, 4.5f, 0.4f, {0.85f, 0.65f, 0.30f, 1}, "Keep Archer",
-       {{"attackA", 1.0f, false}, {"fire", 1.2f, false}}, true},
-      {"humanPirestPrefab", ERace::Human, 1000, 5, 3.0f, 0.5f, {0.35f, 0.80f, 0.35f, 1}, "Commander", {}},
-  };
-  return templates;
-}
-
-bool HasClip(const UnitTemplate& tpl, const char* name) {
-  for (const Clip& c : tpl.clips)
-    if (std::string(c.name) == name) return true;
-  for (const Clip& c : kCommonClips)
-    if (std::string(c.name) == name) return true;
-  return false;
-}
-
-CombatUnit& MakeUnitTemplate(Scene& scene, const UnitTemplate& tpl, CanvasUI& director) {
-  GameObject& root = scene.CreateTemplate(tpl.name);
-  root.SetActive(false);  // a copy wakes only once its creator has placed it
-
-  auto& mover = root.AddComponent<CharacterMover>();
-  mover.radius = tpl.radius;
-  mover.height = 1.8f;
-  mover.center = {0, 0.9f, 0};
-
-  auto& anim = root.AddComponent<AnimationPlayer>();
-  for (const Clip& c : kCommonClips) anim.AddClip({c.name, c.length, c.loop});
-  for (const Clip& c : tpl.clips) anim.AddClip({c.name, c.length, c.loop});
-
-  root.AddComponent<AudioSource>();
-
-  auto& agent = root.AddComponent<NavAgent>();
-  agent.speed = tpl.navSpeed;
-  agent.radius = tpl.radius;
-  agent.height = 1.8f;
-
-  GameObject& head1 = scene.CreateObject("head1", &root);
-  head1.transform.localPosition = {0, 1.6f, 0};
-  GameObject& head2 = scene.CreateObject("head2", &root);
-  head2.transform.localPosition = {0, 1.6f, 0};
-  head2.SetActive(false);
-
-  auto& unit = root.AddComponent<CombatUnit>();
-  unit.canvasUI = director;
-  unit.race = tpl.race;
-  unit.energy = tpl.energy;
-  unit.power = tpl.power;
-  unit.color = tpl.colour;
-  unit.leaderName = tpl.leaderName;
-  unit.clipDeath = SynthClips::Get(SynthClips::kDeathCry);
-  unit.clipSword = SynthClips::Get(SynthClips::kSwordClash);
-  unit.navMeshAgent = agent;
-  unit.head1 = head1;
-  unit.head2 = head2;
-  auto name = [&](const char* clip) { return HasClip(tpl, clip) ? std::string(clip) : std::string(); };
-  unit.idleAnimName = name("idle");
-  unit.runAnimName = name("run");
-  unit.deathAAnimName = name("deathA");
-  unit.deathBAnimName = name("deathB");
-  unit.attackAAnimName = name("attackA");
-  unit.attackBAnimName = name("attackB");
-  unit.damageAnimName = name("damage");
-  unit.fireAnimName = name("fire");
-  unit.sittingAnimName = name("sitting");
-  unit.attackF1AnimName = name("attackF1");
-  unit.sprintingAnimName = name("sprint");
-  unit.flipAnimName = name("flip");
-  unit.backAnimName = name("back");
-
-  if (tpl.cameraMount) {
-    GameObject& mount = scene.CreateObject("forCamera", &root);
-    mount.transform.localPosition = {0, 4.2f, -6.5f};
-    unit.forCamera = mount;
-  }
-  if (tpl.archer) {
-    GameObject& arrow = scene.CreateObject("arrow", &root);
-    arrow.transform.localPosition = {0.2f, 1.4f, 0.5f};
-    arrow.SetActive(false);
-    auto& trigger = arrow.AddComponent<TriggerVolume>();
-    trigger.shape = EColliderShape::Sphere;
-    trigger.radius = 0.15f;
-    arrow.AddComponent<PhysicsBody>();
-    unit.arrow = arrow.AddComponent<Arrow>();
-  }
-  return unit;
-}
-
-Ref<CombatUnit>* TemplateField(CanvasUI& d, const std::string& name) {
-  const std::pair<const char*, Ref<CombatUnit>*> fields[] = {
-      {"elfSpearmanPrefab", &d.elfSpearmanPrefab},       {"elfInfantryPrefab", &d.elfInfantryPrefab},
-      {"elfArcherPrefab", &d.elfArcherPrefab},           {"elfMagePrefab", &d.elfMagePrefab},
-      {"undeadSpearmanPrefab", &d.undeadSpearmanPrefab}, {"undeadInfantryPrefab", &d.undeadInfantryPrefab},
-      {"undeadArcherPrefab", &d.undeadArcherPrefab},     {"humanSwordPrefab", &d.humanSwordPrefab},
-      {"humanArcherPrefab", &d.humanArcherPrefab},       {"humanPirestPrefab", &d.humanPirestPrefab}};
-  for (const auto& [n, field] : fields)
-    if (name == n) return field;
-  return nullptr;
-}
 
 // ---- Battlefield -----------------------------------------------------------------------------------------
 
@@ -395,8 +244,8 @@ void BuildStandInVillage(Scene& scene, CanvasUI& d) {
   d.capsuleColliderHelmet2 = helmet;
 }
 
-/// The flat battlefield, its collider and navigation mesh, the spawn point groups, the war and intro
-/// cameras and the unit templates, all made in code.
+/// The flat battlefield, its collider and navigation mesh, the spawn point groups and the war and intro
+/// cameras made in code, with the unit templates of the templates file.
 Status BuildCodeBattlefield(Scene& scene, CanvasUI& d, const GameSceneOptions& options) {
   if (!(options.battlefieldSize >= 40)) return Error{"battlefield: the size must be at least 40 world units"};
   if (options.spawnColumns < 1 || options.spawnRows < 1) return Error{"battlefield: it needs spawn points"};
@@ -437,11 +286,9 @@ Status BuildCodeBattlefield(Scene& scene, CanvasUI& d, const GameSceneOptions& o
   intro.SetActive(false);
   d.cameraAnim1 = path;
 
-  for (const UnitTemplate& plan : UnitTemplates()) {
-    CombatUnit& tpl = MakeUnitTemplate(scene, plan, d);
-    if (Ref<CombatUnit>* ref = TemplateField(d, plan.name)) *ref = tpl;
-  }
-  return Status::Ok();
+  // The units are the game's own: the shipped templates, never a second copy of their numbers.
+  return LoadUnitTemplates(scene, d,
+                           options.templatesFile.empty() ? ContentPath("templates/units.json") : options.templatesFile);
 }
 
 }  // namespace

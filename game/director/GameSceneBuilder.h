@@ -4,7 +4,7 @@
 //
 // The game itself loads the whole world from content/game.json. The code-made alternative, for small
 // war tests and benches, is a flat battlefield following the battlefield plan's layout (columns and rows
-// of spawn points a side, the player's army facing +z) with templates following the unit balance plan,
+// of spawn points a side, the player's army facing +z) with the shipped unit templates (templatesFile),
 // and a stand-in village: a flat square round the king's seat with the leader's and the buy markers.
 #pragma once
 
@@ -30,7 +30,8 @@ struct GameSceneOptions {
   std::filesystem::path gameFile;
   std::filesystem::path navCacheDir; ///< where navigation meshes are cached (empty: the data folder)
   /// The battlefield scene file (content/scenes/battlefield.json) and the unit templates file
-  /// (content/templates/units.json); with no battlefield file both are made in code as below.
+  /// (empty: the content's templates/units.json); with no battlefield file the battlefield is made in
+  /// code as below, with the same unit templates.
   std::filesystem::path battlefieldFile;
   std::filesystem::path templatesFile;
   /// The prop templates file (content/templates/props.json): the coin and the helmet; none when empty
