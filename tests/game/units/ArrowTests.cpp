@@ -73,9 +73,10 @@ TEST(Arrows, AnArrowStillHurtsWithItsShootersPowerAfterTheShooterIsDestroyed) {
   Range r(5);
   r.archer->FireBow(*r.target);
   r.archer->warriorType = EWarriorType::CrowdCommander;  // no second shot
+  const Ref<CombatUnit> shooter = *r.archer;
   r.archer->Destroy();
   r.ctx.Step();
-  ASSERT_FALSE(r.archer && false);
+  ASSERT_FALSE(shooter) << "the shooter is gone before his arrow lands";
   ASSERT_TRUE(r.ctx.RunUntil([&] { return r.target->energy < 1000; }, 1.0f));
   const float hit = 1000 - r.target->energy;
   EXPECT_GE(hit, 3.5f - 1e-3f);
