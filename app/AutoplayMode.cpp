@@ -49,7 +49,7 @@ int RunAutoplayMode(double minutes, uint64_t seed) {
   }
   if (!QuitRequest::InstallSignalHandlers())
     std::fprintf(stderr, "hornfall: could not install the SIGINT/SIGTERM handlers: %s\n", std::strerror(errno));
-  Log::SetLevel(ELogLevel::Error);
+  Log::SetLevel(ELogLevel::Warning);  // a save or cache it could not read is worth a line
   std::printf("autoplay: %.2f minutes of game time, seed %llu, data folder %s\n", minutes,
               static_cast<unsigned long long>(seed), dataDir.value().c_str());
   std::fflush(stdout);

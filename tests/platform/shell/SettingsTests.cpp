@@ -1,5 +1,6 @@
 // The window's settings file: kept across runs, and a damaged file never costs more than the defaults.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -58,6 +59,39 @@ TEST(Settings, ADamagedFileGivesTheDefaultsAndIsKeptAside) {
       if (text == c.text) ++kept;
     }
     EXPECT_EQ(kept, 1u) << c.name << ": the damaged file is kept as it was";
+  }
+}
+
+// What is not a file where the settings are expected: the defaults, at once (a pipe nobody writes must
+// not be waited on), one line naming it, and the thing itself left in place or moved aside, never removed.
+TEST(Settings, WhatIsNotAFileGivesTheDefaultsAndIsNotRemoved) {
+  enum class EKind { Folder, Pipe, Device, GoneLink };
+  const struct {
+    const char* name;
+    EKind kind;
+  } cases[] = {{"a folder", EKind::Folder}, {"a pipe", EKind::Pipe}, {"a device", EKind::Device},
+               {"a link to a file that has gone", EKind::GoneLink}};
+  for (const auto& c : cases) {
+    const auto dir = FreshDir();
+    const auto file = dir / Settings::kFileName;
+    switch (c.kind) {
+      case EKind::Folder: std::filesystem::create_directories(file / "inside"); break;
+      case EKind::Pipe: ASSERT_EQ(::mkfifo(file.c_str(), 0644), 0) << c.name; break;
+      case EKind::Device: std::filesystem::create_symlink("/dev/zero", file); break;
+      case EKind::GoneLink: std::filesystem::create_symlink(dir / "gone.json", file); break;
+    }
+    std::string problem;
+    EXPECT_EQ(Settings::Load(file, &problem), Settings{}) << c.name;
+    if (c.kind != EKind::GoneLink) {
+      EXPECT_NE(problem.find(file.string()), std::string::npos) << c.name << ": " << problem;
+      EXPECT_NE(problem.find("using the defaults"), std::string::npos) << c.name << ": " << problem;
+    }
+    size_t entries = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+      (void)entry;
+      ++entries;
+    }
+    EXPECT_EQ(entries, 1u) << c.name << ": kept, in place or aside";
   }
 }
 
