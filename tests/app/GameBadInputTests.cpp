@@ -24,7 +24,7 @@ fs::path FreshDir(const std::string& name) {
   return d;
 }
 
-std::string Quoted(const fs::path& p) { return "'" + p.string() + "'"; }
+std::string Quoted(const fs::path& p) { return std::string("'").append(p.string()).append("'"); }
 
 /// A short headless game in `data` (and the content folder `content` when given).
 std::string GameCommand(const fs::path& data, const fs::path& content = {}) {

@@ -22,7 +22,7 @@ class World {
 
   CombatUnit& Add(EPlayerType side, Vec3 at, EWarriorType role = EWarriorType::Sword, float energy = 100,
                   bool isStatic = false, bool listed = true) {
-    GameObject& o = scene.CreateObject("u" + std::to_string(count++));
+    GameObject& o = scene.CreateObject(std::string("u").append(std::to_string(count++)));
     o.transform.SetPosition(at);
     CombatUnit& u = o.AddComponent<CombatUnit>();
     u.playerType = side;

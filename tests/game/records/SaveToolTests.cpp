@@ -25,7 +25,7 @@ using ToolRun = test::ProcessRun;
 ToolRun Tool(const std::string& args) { return test::RunProcess(std::string("'") + HORNFALL_SAVE_TOOL + "' " + args); }
 
 std::string Fixture(const char* name) {
-  return "'" + (fs::path(HORNFALL_RECORDS_TEST_DIR) / "fixtures" / name).string() + "'";
+  return std::string("'").append((fs::path(HORNFALL_RECORDS_TEST_DIR) / "fixtures" / name).string()).append("'");
 }
 
 fs::path TempFile(const std::string& name) {

@@ -146,7 +146,7 @@ TEST(SaveWriter, CounterMapTableGrowsThroughPrimes) {
   AdsData a;
   const int32_t expected[] = {3, 3, 3, 7, 7, 7, 7, 17};
   for (int i = 0; i < 8; ++i) {
-    a.dicAds.Set("k" + std::to_string(i), i);
+    a.dicAds.Set(std::string("k").append(std::to_string(i)), i);
     EXPECT_EQ(a.dicAds.hashSize(), expected[i]) << "after pair " << i + 1;
   }
   a.dicAds.Set("k0", 5);  // replacing a value counts as a change but adds no slot

@@ -23,7 +23,7 @@ UnitSnapshot Live(std::string id, float energy) {
 
 TEST(UnitSnapshot, KeepsLivingUnitsInOrderWithTheirState) {
   std::vector<UnitSnapshot> units = {Live("a", 10), Live("dead", 0), Live("b", 0.5f), Live("gone", -3), Live("c", 7)};
-  units[2].leaderUniqId = "a";
+  units[2].leaderUniqId = std::string(1, 'a');
   units[2].isStatic = true;
   units[2].showIndicator = true;
   units[2].firstPosition = Vec3(7, 8, 9);
@@ -59,7 +59,7 @@ TEST(UnitSnapshot, KeepsLivingUnitsInOrderWithTheirState) {
 TEST(UnitSnapshot, RefillingKeepsTheListCapacity) {
   GameData g;
   std::vector<UnitSnapshot> village;
-  for (int i = 0; i < 6; ++i) village.push_back(Live("u" + std::to_string(i), 10));
+  for (int i = 0; i < 6; ++i) village.push_back(Live(std::string("u").append(std::to_string(i)), 10));
   SnapshotCombatUnits(village, g.combatUnitDatas);
   EXPECT_EQ(g.combatUnitDatas.capacity(), 8);
   village.resize(2);
