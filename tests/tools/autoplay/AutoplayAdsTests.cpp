@@ -104,6 +104,7 @@ TEST(AutoplayAds, FlakyAnswersFollowTheSeed) {
   }
   for (const Launch& l : runs) ASSERT_EQ(l.exitCode, 0) << l.output;
   for (const char* line : {"interstitials_closed", "ad_videos_watched", "gold", "state_hash"}) {
+    for (const Launch& l : runs) ASSERT_EQ(l.summary.count(line), 1u) << line << " missing:\n" << l.output;
     EXPECT_EQ(runs[0].summary[line], runs[2].summary[line]) << line << ", first launch";
     EXPECT_EQ(runs[1].summary[line], runs[3].summary[line]) << line << ", second launch";
   }
