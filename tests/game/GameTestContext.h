@@ -304,4 +304,20 @@ class GameTestContext {
   }
 };
 
+/// Starts the war of level 1 as the player does (a village leader with one follower, the war panel, War)
+/// and runs the intro; returns the enemy's leader, standing still where the war put him, or null.
+inline CombatUnit* StartWarAndTakeTheEnemyLeader(GameTestContext& ctx) {
+  CanvasUI& d = ctx.director();
+  ctx.Recruit(1, 0);
+  ctx.Step();
+  d.ShowPnlWar();
+  ctx.Click(d.btWar);
+  EXPECT_TRUE(ctx.RunUntil([&] { return d.gameStatus == EGameStatus::PLAYING; }, 3.0f));
+  CombatUnit* leader = nullptr;
+  for (CombatUnit* u : d.combatUnits.Alive())
+    if (u->playerType == EPlayerType::Enemy && u->warriorType == EWarriorType::Leader) leader = u;
+  if (leader) Pin(*leader);
+  return leader;
+}
+
 }  // namespace hf::test

@@ -33,18 +33,9 @@ void ExpectBarOver(GameTestContext& ctx, const CombatUnit& unit, const GameObjec
 TEST(SimpleBarS, AHitUnitsBarFloatsOverItOnTheWarHudAndFollowsIt) {
   GameTestContext ctx;
   CanvasUI& d = ctx.director();
-  ctx.Enter(false);
-  ctx.MakeVillagePlayer(1, 0);
-  ctx.Step();
-  d.ShowPnlWar();
-  ctx.Click(d.btWar);
-  ASSERT_TRUE(ctx.RunUntil([&] { return d.gameStatus == EGameStatus::PLAYING; }, 3.0f));
-  ASSERT_EQ(d.GetMainCam(), d.warCamera.get());
-  CombatUnit* foe = nullptr;
-  for (CombatUnit* u : d.combatUnits.Alive())
-    if (u->playerType == EPlayerType::Enemy && u->warriorType == EWarriorType::Leader) foe = u;
+  CombatUnit* foe = StartWarAndTakeTheEnemyLeader(ctx);
   ASSERT_NE(foe, nullptr);
-  Pin(*foe);
+  ASSERT_EQ(d.GetMainCam(), d.warCamera.get());
   foe->Damage(7);
   ctx.Step();
   {
