@@ -46,7 +46,8 @@ TEST(StoreInGame, ShareAndRateThroughTheHudReachTheSystem) {
   ctx.Click(d.btRateUs);
   EXPECT_FALSE(store.pnlRateUs->activeSelf());
   const std::optional<std::string> rating = RatingAddress(store.settings);
-  EXPECT_EQ(system.openedUrls(), rating ? std::vector<std::string>{*rating} : std::vector<std::string>{});
+  ASSERT_TRUE(rating) << "the game's store has a rating page";
+  EXPECT_EQ(system.openedUrls(), std::vector<std::string>{*rating});
 }
 
 }  // namespace
