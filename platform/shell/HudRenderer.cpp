@@ -343,7 +343,8 @@ int64_t HudRenderer::Draw(const std::vector<UiDrawItem>& items, glm::ivec2 pixel
     }
     Colour c = item.colour;
     std::array<Vec2, 4> k = item.corners;
-    if (const UiButton* b = item.object ? item.object->GetComponent<UiButton>() : nullptr) {
+    const UiButton* b = item.object ? item.object->GetComponent<UiButton>() : nullptr;
+    if (b) {
       if (!b->IsInteractable()) {
         const float grey = (c.r + c.g + c.b) / 3.0f;
         c = Colour{grey * 0.7f + 0.1f, grey * 0.7f + 0.1f, grey * 0.7f + 0.1f, c.a * 0.7f};
@@ -355,8 +356,7 @@ int64_t HudRenderer::Draw(const std::vector<UiDrawItem>& items, glm::ivec2 pixel
       }
     }
     // A button without a picture still reads as one: a rounded plate.
-    const bool button = item.object && item.object->GetComponent<UiButton>();
-    AddQuad(k, c, item.sprite.empty() && button ? kRounded : ShapeOf(item.sprite));
+    AddQuad(k, c, item.sprite.empty() && b ? kRounded : ShapeOf(item.sprite));
   }
   AddOverlay(overlay, pixels);
   if (mVertices.empty()) return 0;
