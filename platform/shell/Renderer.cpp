@@ -556,12 +556,10 @@ RenderStats Renderer::Draw(const Scene& scene, glm::ivec2 pixels) {
     std::stable_sort(shadowed.begin(), shadowed.end(), [](const auto& a, const auto& b) {
       return std::tie(a.second.r, a.second.g, a.second.b) < std::tie(b.second.r, b.second.g, b.second.b);
     });
-    const int shadowBase = int(m.joints.size() / (4 * kJointCount));
-    for (const auto& [obj, side] : shadowed) {
-      const Vec3 p = obj->transform.position();
-      const glm::mat4 w = glm::translate(glm::mat4(1), p + Vec3(0, 0.04f, 0));
-      for (int i = 0; i < kJointCount; ++i) m.PushMatrix(w);
-    }
+    // The shadow mesh has only joint 0, so each shadow takes one matrix (drawn with one joint per instance).
+    const int shadowBase = int(m.joints.size() / 4);
+    for (const auto& [obj, side] : shadowed)
+      m.PushMatrix(glm::translate(glm::mat4(1), obj->transform.position() + Vec3(0, 0.04f, 0)));
     for (auto it = m.blends.begin(); it != m.blends.end();) {
       if (!it->second.used && !scene.IsAlive(it->first))
         it = m.blends.erase(it);
@@ -616,6 +614,7 @@ RenderStats Renderer::Draw(const Scene& scene, glm::ivec2 pixels) {
       glEnable(GL_POLYGON_OFFSET_FILL);
       glPolygonOffset(-2, -2);
       glBindVertexArray(m.shadow.vao);
+      glUniform1i(m.wPer, 1);
       for (size_t first = 0; first < shadowed.size();) {
         size_t last = first;
         const Colour side = shadowed[first].second;
