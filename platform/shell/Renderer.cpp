@@ -338,8 +338,8 @@ struct Renderer::Impl {
     for (int c = 0; c < 4; ++c) joints.push_back(m[c]);
   }
 
-  const GpuMesh& Model(const ModelDesc& desc, bool far) {
-    const std::string key = ModelLibrary::KeyOf(desc, far);
+  /// The uploaded mesh for `key` (ModelLibrary::KeyOf(desc, far)), built on first use.
+  const GpuMesh& Model(const std::string& key, const ModelDesc& desc, bool far) {
     auto it = models.find(key);
     if (it == models.end()) it = models.emplace(key, Upload(library.Get(desc, far))).first;
     return it->second;
@@ -508,7 +508,7 @@ RenderStats Renderer::Draw(const Scene& scene, glm::ivec2 pixels) {
     };
     std::vector<Batch> batches;
     for (auto& [key, list] : groups) {
-      const GpuMesh& mesh = m.Model(*list.front().desc, list.front().far);
+      const GpuMesh& mesh = m.Model(key, *list.front().desc, list.front().far);
       const int base = int(m.joints.size() / (4 * kJointCount));
       for (const Instance& in : list) {
         const glm::mat4 world = WorldMatrix(in.obj->transform);
