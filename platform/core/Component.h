@@ -73,7 +73,6 @@ class Component {
   bool mStartQueued = false;
 };
 
-/// Base that supplies Clone() through the derived class's copy constructor.
 /// Base that supplies Clone() through the derived class's copy constructor, and tells the scene which
 /// steps the derived class overrides so it never calls the empty ones.
 template <class Derived>

@@ -349,11 +349,7 @@ std::optional<Vec3> NearestPickUp(const Scene& scene, Vec3 near, float within) {
   std::optional<Vec3> best;
   float bestDistance = within;
   scene.ForEachObject([&](GameObject& obj) {
-    if (obj.isTemplate() || !obj.activeInHierarchy()) return;
-    bool match = false;
-    for (const auto& c : obj.components())
-      if (dynamic_cast<const T*>(c.get())) match = true;
-    if (!match) return;
+    if (obj.isTemplate() || !obj.activeInHierarchy() || !obj.GetComponent<T>()) return;
     const float distance = GroundDistance(near, obj.transform.position());
     if (distance < bestDistance) {
       bestDistance = distance;

@@ -125,7 +125,6 @@ class AutoplayBot {
   bool mSpaceHeld = false;
   bool mQHeld = false;
 
-
   // What the last frame showed.
   bool mWasVillage = true;
   int mLastStatus = 0;
