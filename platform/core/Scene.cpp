@@ -299,34 +299,38 @@ void Scene::LookAhead::Next(const Scene& scene, size_t i, uint8_t step, bool fix
         if (k < o->mComponents.size()) __builtin_prefetch(o->mComponents[k].get());
 }
 
-void Scene::RunFrameSteps(float dt) {
-  // Only objects with a component that has a frame step, in slot order, and only those components.
+template <bool kFixed>
+void Scene::RunSteps(float dt) {
+  // Only objects with a component that has the step, in slot order, and only those components.
+  constexpr uint8_t step = kFixed ? Component::kStepFixedUpdate : Component::kStepUpdate;
   const size_t count = mSlots.size();
   LookAhead ahead;
   for (size_t i = 0; i < count; ++i) {
-    if (!(mSlotSteps[i] & Component::kStepUpdate)) continue;
-    ahead.Next(*this, i, Component::kStepUpdate, false);
+    if (!(mSlotSteps[i] & step)) continue;
+    ahead.Next(*this, i, step, kFixed);
     GameObject* obj = mSlots[i].object.get();
     if (!obj || !obj->mActiveInHierarchy) continue;
-    for (size_t k = 0; k < obj->mUpdaters.size() && obj->mActiveInHierarchy; ++k) {
-      Component& c = *obj->mComponents[obj->mUpdaters[k]];
-      if (c.enabled && c.mStarted) c.Update(dt);
+    const std::vector<uint32_t>& steppers = kFixed ? obj->mFixedUpdaters : obj->mUpdaters;
+    for (size_t k = 0; k < steppers.size() && obj->mActiveInHierarchy; ++k) {
+      Component& c = *obj->mComponents[steppers[k]];
+      if (!c.enabled || !c.mStarted) continue;
+      if constexpr (kFixed)
+        c.FixedUpdate(dt);
+      else
+        c.Update(dt);
     }
   }
 }
 
-void Scene::RunFixedSteps(float dt) {
-  const size_t count = mSlots.size();
-  LookAhead ahead;
-  for (size_t i = 0; i < count; ++i) {
-    if (!(mSlotSteps[i] & Component::kStepFixedUpdate)) continue;
-    ahead.Next(*this, i, Component::kStepFixedUpdate, true);
-    GameObject* obj = mSlots[i].object.get();
-    if (!obj || !obj->mActiveInHierarchy) continue;
-    for (size_t k = 0; k < obj->mFixedUpdaters.size() && obj->mActiveInHierarchy; ++k) {
-      Component& c = *obj->mComponents[obj->mFixedUpdaters[k]];
-      if (c.enabled && c.mStarted) c.FixedUpdate(dt);
+template <class Step>
+void Scene::RunServiceSteps(Step step) {
+  for (size_t s = 0; s < mServices.size(); ++s) {
+    double seconds = 0;
+    {
+      StepTimer timer(mTiming, seconds);
+      step(*mServices[s].service);
     }
+    if (s < mServices.size()) mServices[s].seconds += seconds;  // a step may have added a service
   }
 }
 
@@ -382,7 +386,7 @@ void Scene::Tick(float dt) {
   }
   {
     StepTimer timer(mTiming, mStepTimes.frameSteps);
-    RunFrameSteps(dt);
+    RunSteps<false>(dt);
   }
 
   mFixedAccumulator += dt;
@@ -396,26 +400,12 @@ void Scene::Tick(float dt) {
     ++steps;
     {
       StepTimer timer(mTiming, mStepTimes.fixedSteps);
-      RunFixedSteps(mFixedDt);
+      RunSteps<true>(mFixedDt);
     }
-    for (size_t s = 0; s < mServices.size(); ++s) {
-      double seconds = 0;
-      {
-        StepTimer timer(mTiming, seconds);
-        mServices[s].service->FixedStep(*this, mFixedDt);
-      }
-      if (s < mServices.size()) mServices[s].seconds += seconds;  // a step may have added a service
-    }
+    RunServiceSteps([this](SceneService& service) { service.FixedStep(*this, mFixedDt); });
   }
 
-  for (size_t s = 0; s < mServices.size(); ++s) {
-    double seconds = 0;
-    {
-      StepTimer timer(mTiming, seconds);
-      mServices[s].service->FrameStep(*this, dt);
-    }
-    if (s < mServices.size()) mServices[s].seconds += seconds;
-  }
+  RunServiceSteps([this, dt](SceneService& service) { service.FrameStep(*this, dt); });
   {
     StepTimer timer(mTiming, mStepTimes.timers);
     RunTimers();

@@ -130,8 +130,12 @@ class Scene {
     size_t near = 0, mid = 0, far = 0;
     void Next(const Scene& scene, size_t i, uint8_t step, bool fixed);
   };
-  void RunFrameSteps(float dt);
-  void RunFixedSteps(float dt);
+  /// Runs the components' fixed steps (kFixed) or frame steps.
+  template <bool kFixed>
+  void RunSteps(float dt);
+  /// Runs `step` on each service in order, timing each with timing on.
+  template <class Step>
+  void RunServiceSteps(Step step);
   void RunTimers();
   void RunDestructions();
 
