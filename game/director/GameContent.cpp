@@ -155,6 +155,23 @@ Status RegisterVillageComponents(ContentRegistry& registry, UnitDirector* direct
   });
 }
 
+namespace {
+
+/// Load options over a registry of the game's components filled by `fill`; the registry lives with them.
+struct GameLoad {
+  ContentRegistry registry;
+  ContentLoadOptions options;
+  Status status;
+  GameLoad(Status (*fill)(ContentRegistry&, UnitDirector*), UnitDirector* director)
+      : status(fill(registry, director)) {
+    options.registry = &registry;
+  }
+  GameLoad(const GameLoad&) = delete;
+  GameLoad& operator=(const GameLoad&) = delete;
+};
+
+}  // namespace
+
 Status RegisterGameComponents(ContentRegistry& registry, UnitDirector* director) {
   if (Status s = RegisterWarComponents(registry, director); !s) return s;
   if (Status s = RegisterVillageComponents(registry, director); !s) return s;
@@ -162,11 +179,9 @@ Status RegisterGameComponents(ContentRegistry& registry, UnitDirector* director)
 }
 
 Status LoadPropContent(Scene& scene, CanvasUI& d, const std::filesystem::path& propsFile) {
-  ContentRegistry registry;
-  if (Status s = RegisterVillageComponents(registry, &d); !s) return s;
-  ContentLoadOptions options;
-  options.registry = &registry;
-  Result<LoadedContent> props = LoadTemplates(scene, propsFile, options);
+  GameLoad load(RegisterVillageComponents, &d);
+  if (!load.status) return load.status;
+  Result<LoadedContent> props = LoadTemplates(scene, propsFile, load.options);
   if (!props) return Error{props.error()};
   GameObject* coin = props.value().Template("goldCoinW");
   GameObject* helmet = props.value().Template("helmet2Prefab");
@@ -292,12 +307,10 @@ Status BindVillage(CanvasUI& d, const LoadedContent& f, const std::string& file)
 
 Status LoadGameContent(Scene& scene, CanvasUI& d, const std::filesystem::path& gameFile,
                        const std::filesystem::path& navCacheDir) {
-  ContentRegistry registry;
-  if (Status s = RegisterGameComponents(registry, &d); !s) return s;
-  ContentLoadOptions options;
-  options.registry = &registry;
-  options.navCacheDir = navCacheDir;
-  Result<LoadedContent> world = LoadScene(scene, gameFile, options);
+  GameLoad load(RegisterGameComponents, &d);
+  if (!load.status) return load.status;
+  load.options.navCacheDir = navCacheDir;
+  Result<LoadedContent> world = LoadScene(scene, gameFile, load.options);
   if (!world) return Error{world.error()};
   const std::string file = gameFile.filename().string();
   if (Status s = BindTemplates(d, world.value(), file); !s) return s;
@@ -306,24 +319,20 @@ Status LoadGameContent(Scene& scene, CanvasUI& d, const std::filesystem::path& g
 }
 
 Status LoadUnitTemplates(Scene& scene, CanvasUI& d, const std::filesystem::path& templatesFile) {
-  ContentRegistry registry;
-  if (Status s = RegisterWarComponents(registry, &d); !s) return s;
-  ContentLoadOptions options;
-  options.registry = &registry;
-  Result<LoadedContent> templates = LoadTemplates(scene, templatesFile, options);
+  GameLoad load(RegisterWarComponents, &d);
+  if (!load.status) return load.status;
+  Result<LoadedContent> templates = LoadTemplates(scene, templatesFile, load.options);
   if (!templates) return Error{templates.error()};
   return BindTemplates(d, templates.value(), templatesFile.filename().string());
 }
 
 Status LoadWarContent(Scene& scene, CanvasUI& d, const std::filesystem::path& templatesFile,
                       const std::filesystem::path& battlefieldFile) {
-  ContentRegistry registry;
-  if (Status s = RegisterWarComponents(registry, &d); !s) return s;
-  ContentLoadOptions options;
-  options.registry = &registry;
-  Result<LoadedContent> templates = LoadTemplates(scene, templatesFile, options);
+  GameLoad load(RegisterWarComponents, &d);
+  if (!load.status) return load.status;
+  Result<LoadedContent> templates = LoadTemplates(scene, templatesFile, load.options);
   if (!templates) return Error{templates.error()};
-  Result<LoadedContent> field = LoadScene(scene, battlefieldFile, options);
+  Result<LoadedContent> field = LoadScene(scene, battlefieldFile, load.options);
   if (!field) return Error{field.error()};
   if (Status s = BindTemplates(d, templates.value(), templatesFile.filename().string()); !s) return s;
   return BindBattlefield(d, field.value(), battlefieldFile.filename().string());
