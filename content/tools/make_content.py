@@ -238,7 +238,9 @@ def unit_template(name):
                      "turnRate": 540.0},
         "AnimationPlayer": {"clips": [{"name": CLIP_NAMES[k], "length": v[0], "loop": v[1]} for k, v in clips.items()],
                             "play": "sitting" if "sitting" in clips else "idle"},
-        "AudioSource": {"volume": 0.8},
+        # Unit sounds fade with the distance from the camera: full within 12 (the camera over or behind
+        # the leader), silent beyond 120.
+        "AudioSource": {"volume": 0.8, "spatial": True, "minDistance": 12.0, "maxDistance": 120.0},
     }
     children = [
         obj("head1", (0, 1.6, 0)),

@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "platform/audio/AudioSource.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Scene.h"
 
 namespace hf {
 
@@ -35,8 +37,32 @@ size_t AudioMixer::voiceCount() const {
   return mVoices.size();
 }
 
+float AudioMixer::DistanceGain(const AudioSource& source, float distance) {
+  const float far = std::max(source.maxDistance, 0.0f);
+  const float near = std::clamp(source.minDistance, 1e-3f, std::max(far, 1e-3f));
+  if (!(distance > near)) return distance >= 0 ? 1.0f : 0.0f;  // NaN: silent
+  if (distance >= far) return 0;
+  const float fadeFrom = far * 0.8f;
+  const float fade = distance > fadeFrom ? (far - distance) / (far - fadeFrom) : 1.0f;
+  return near / distance * fade;
+}
+
+void AudioMixer::FindListener(Scene& scene) {
+  auto on = [](const Camera* c) { return c && c->enabled && c->gameObject().activeInHierarchy(); };
+  if (!on(mListenerCamera.get())) {
+    mListenerCamera = nullptr;
+    scene.ForEachObject([&](GameObject& obj) {
+      if (mListenerCamera || obj.isTemplate()) return;
+      if (Camera* c = obj.GetComponent<Camera>(); on(c)) mListenerCamera = c;
+    });
+  }
+  const Camera* cam = mListenerCamera.get();
+  mListener = cam ? std::optional<Vec3>(cam->transform().position()) : std::nullopt;
+}
+
 void AudioMixer::FrameStep(Scene& scene, float dt) {
-  (void)scene;
+  // Only a device hears where sounds are: headless runs never look for the listener.
+  if (mDeviceMixing.load(std::memory_order_relaxed)) FindListener(scene);
   // Publish first: a source started this frame reaches the device at its first sample.
   Publish();
   const int64_t step = std::isfinite(dt) && dt > 0 ? int64_t(std::llround(double(dt) * kAudioSampleRate)) : 0;
@@ -84,6 +110,7 @@ void AudioMixer::Publish() {
     if (added) mVoices.push_back({s->mVoiceId, s->clip, s->mPosition, 1, false, false});
     Voice& v = mVoices[it->second];
     v.volume = std::clamp(std::isfinite(s->volume) ? s->volume : 0.0f, 0.0f, 1.0f);
+    if (s->spatial && mListener) v.volume *= DistanceGain(*s, glm::distance(s->transform().position(), *mListener));
     v.loop = s->loop;
     v.seen = true;
   }

@@ -15,10 +15,14 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
 #include "platform/audio/AudioClip.h"
+#include "platform/core/Camera.h"
+#include "platform/core/Math.h"
+#include "platform/core/Ref.h"
 #include "platform/core/SceneService.h"
 
 namespace hf {
@@ -33,6 +37,12 @@ class AudioMixer : public SceneService {
   AudioMixer& operator=(const AudioMixer&) = delete;
 
   float masterVolume = 1;  ///< gain applied to the whole mix, 0 to 1 (published at the next frame)
+
+  /// Gain of a spatial source at `distance` from the listener (see AudioSource::spatial).
+  static float DistanceGain(const AudioSource& source, float distance);
+  /// Where spatial sources are heard from, as found at the last frame step: the first enabled camera
+  /// on an active object; none (everything at full gain) while no device mixes or no camera is on.
+  const std::optional<Vec3>& listener() const { return mListener; }
 
   /// Advances every playing source by `dt`, stops the ones whose clip ended and publishes the voices.
   void FrameStep(Scene& scene, float dt) override;
@@ -65,11 +75,14 @@ class AudioMixer : public SceneService {
   void Remove(AudioSource& source);
   uint64_t NextVoiceId() { return ++mLastVoiceId; }
   void Publish();
+  void FindListener(Scene& scene);
 
   std::vector<AudioSource*> mSources;  ///< registered sources (main thread only)
   uint64_t mLastVoiceId = 0;
   std::unordered_map<uint64_t, size_t> mVoiceIndex;  ///< voice id to index, rebuilt at each publish
   std::atomic<bool> mDeviceMixing{false};  ///< Mix has been called: deferred clips are worth rendering
+  Ref<Camera> mListenerCamera;             ///< the camera found last (looked for again once it is off)
+  std::optional<Vec3> mListener;
 
   mutable std::mutex mMutex;           ///< guards everything below
   std::vector<Voice> mVoices;

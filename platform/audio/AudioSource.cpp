@@ -10,7 +10,13 @@
 namespace hf {
 
 AudioSource::AudioSource(const AudioSource& other)
-    : ComponentT<AudioSource>(other), clip(other.clip), loop(other.loop), volume(other.volume) {}
+    : ComponentT<AudioSource>(other),
+      clip(other.clip),
+      loop(other.loop),
+      volume(other.volume),
+      spatial(other.spatial),
+      minDistance(other.minDistance),
+      maxDistance(other.maxDistance) {}
 
 AudioSource::~AudioSource() { Detach(); }
 

@@ -22,6 +22,12 @@ class AudioSource : public ComponentT<AudioSource> {
   std::shared_ptr<const AudioClip> clip;  ///< what Play() plays; none plays nothing
   bool loop = false;                      ///< restart at the clip's end instead of stopping
   float volume = 1;                       ///< gain, 0 to 1
+  /// A sound of the world (a unit's): it fades with the distance from the listener, the camera the
+  /// scene is seen through. Full gain within `minDistance`, then minDistance / distance, fading out to
+  /// silence over the last fifth of `maxDistance` [world units].
+  bool spatial = false;
+  float minDistance = 10;
+  float maxDistance = 100;
 
   /// Plays `clip` from its start, restarting it if it was playing. Does nothing without a clip,
   /// on a disabled source or on an object that is not active in the scene.

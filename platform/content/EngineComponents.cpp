@@ -66,6 +66,10 @@ Status BuildAudioSource(GameObject& obj, const JsonReader& b, LoadContext& ctx) 
   if (auto clip = b.Find("clip")) a.clip = ctx.Clip(*clip);
   a.loop = b.Bool("loop", false);
   a.volume = b.Range("volume", b.Float("volume", 1), 0, 1);
+  a.spatial = b.Bool("spatial", a.spatial);
+  a.minDistance = Length(b, "minDistance", a.minDistance);
+  a.maxDistance = Length(b, "maxDistance", a.maxDistance);
+  if (b.ok() && a.maxDistance <= a.minDistance) b.FailAt("maxDistance", "must be beyond minDistance");
   return b.status();
 }
 

@@ -1,5 +1,7 @@
-// The SDL sound device playing a scene's mixer: the device thread's callback pulls AudioMixer::Mix.
-// No device (no sound card, no server) is no error: the game runs silent and says so once.
+// The SDL sound device playing a scene's mixer: the device thread's callback pulls AudioMixer::Mix and
+// scales it by the volume setting. No device (no sound card, no server) is no error: the game runs
+// silent and says so once; what the sound libraries print to stderr while SDL looks for a device goes
+// to the log at debug level instead.
 #pragma once
 
 #include <atomic>
@@ -16,7 +18,8 @@ class AudioDevice {
   AudioDevice(const AudioDevice&) = delete;
   AudioDevice& operator=(const AudioDevice&) = delete;
 
-  /// Opens the default output; false (with one log line) when there is none.
+  /// Opens the default output; false (with one log line) when there is none. Call it on the main thread
+  /// before other threads write to stderr: stderr is caught while SDL opens the device.
   bool Open();
   /// The mixer the device plays from; null plays silence. Safe while the device runs.
   void SetMixer(AudioMixer* mixer);

@@ -7,6 +7,8 @@
 
 #include "platform/audio/AudioMixer.h"
 #include "platform/audio/AudioSource.h"
+#include "platform/core/Camera.h"
+#include "platform/core/GameObject.h"
 #include "platform/core/Ref.h"
 #include "platform/core/Scene.h"
 #include "TestNames.h"
@@ -192,6 +194,64 @@ TEST(AudioMixer, MixRendersPlayingSourcesWithVolume) {
   scene.Tick(0.02f);
   mixer.Mix(buffer.data(), 64, 2);
   for (float s : buffer) EXPECT_EQ(s, 0.0f);
+}
+
+TEST(AudioMixer, WorldSoundsFadeWithTheDistanceFromTheCameraTheSceneIsSeenThrough) {
+  Scene scene;
+  AudioMixer& mixer = scene.AddService<AudioMixer>();
+  GameObject& eye = scene.CreateObject("camera");
+  eye.transform.SetPosition({0, 10, 0});
+  Camera& cam = eye.AddComponent<Camera>();
+  GameObject& speaker = scene.CreateObject("unit");
+  AudioSource& unit = speaker.AddComponent<AudioSource>();
+  unit.clip = ConstantClip(10, 0.5f);
+  unit.loop = true;
+  unit.spatial = true;
+  unit.minDistance = 10;
+  unit.maxDistance = 100;
+  unit.Play();
+  scene.Tick(0.02f);
+  EXPECT_FALSE(mixer.listener()) << "without a device nobody hears where sounds are";
+  std::vector<float> buffer(32);
+  mixer.Mix(buffer.data(), 32, 1);  // a device mixes from now on: where sounds are matters
+  struct Case {
+    float distance, gain;
+  } cases[] = {
+      {0, 1},                           // at the camera
+      {10, 1},                          // up to minDistance: full
+      {20, 0.5f},                       // then minDistance / distance
+      {40, 0.25f},
+      {80, 0.125f},                     // the last fifth of the range starts here
+      {90, 10.0f / 90 * 0.5f},          // half way through the fade
+      {100, 0},                         // silent from maxDistance
+      {400, 0},
+  };
+  for (const Case& c : cases) {
+    speaker.transform.SetPosition(Vec3(0, 10, 0) + glm::normalize(Vec3(3, -1, 2)) * c.distance);
+    scene.Tick(0.02f);
+    mixer.Mix(buffer.data(), 32, 1);
+    EXPECT_NEAR(buffer[0], 0.5f * c.gain, 1e-4f) << "at " << c.distance;
+  }
+  // A sound of the interface (not spatial) plays at its volume wherever its object is.
+  unit.spatial = false;
+  scene.Tick(0.02f);
+  mixer.Mix(buffer.data(), 32, 1);
+  EXPECT_FLOAT_EQ(buffer[0], 0.5f);
+  // The camera switched over (village to war): the new one hears.
+  unit.spatial = true;
+  speaker.transform.SetPosition({200, 0, 0});
+  GameObject& war = scene.CreateObject("warCamera");
+  war.transform.SetPosition({200, 20, 0});
+  Camera& warCam = war.AddComponent<Camera>();
+  warCam.enabled = false;
+  scene.Tick(0.02f);
+  mixer.Mix(buffer.data(), 32, 1);
+  EXPECT_EQ(buffer[0], 0.0f) << "200 from the village camera";
+  cam.enabled = false;
+  warCam.enabled = true;
+  scene.Tick(0.02f);
+  mixer.Mix(buffer.data(), 32, 1);
+  EXPECT_NEAR(buffer[0], 0.5f * 0.5f, 1e-4f) << "20 below the war camera";
 }
 
 TEST(AudioMixer, OneShotEndsInTheDeviceAndLoudSumsAreClamped) {

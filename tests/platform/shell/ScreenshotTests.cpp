@@ -3,13 +3,20 @@
 #include <gtest/gtest.h>
 #include <stb/stb_image.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sys/wait.h>
-#include <vector>
 #include <set>
+#include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "OwnDisplay.h"
 
@@ -97,6 +104,56 @@ TEST(NoDisplay, WindowAskedForFailsWithExitTwoAndOneLineSayingHowToGetOne) {
   ASSERT_EQ(ours.size(), 1u) << "one clear line";
   EXPECT_NE(ours[0].find("xvfb-run"), std::string::npos) << ours[0];
   EXPECT_TRUE(noise.empty()) << "driver noise: " << noise.front();
+  std::filesystem::remove_all(dir);
+}
+
+TEST(Sound, WithoutASoundCardThePlayerSeesOneLineAndNoneOfTheDriversOwn) {
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                    ("hornfall-silent-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const std::filesystem::path log = dir / "stderr.log";
+  // The game as a player starts it, with ALSA (what SDL falls back to without a sound server).
+  const std::string data = (dir / "data").string();
+  const char* argv[] = {HORNFALL_BINARY, "--window", "--data-dir", data.c_str(), nullptr};
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e)
+    if (std::string(*e).rfind("SDL_AUDIODRIVER=", 0) != 0) env.emplace_back(*e);
+  env.emplace_back("SDL_AUDIODRIVER=alsa");
+  std::vector<char*> envp;
+  for (std::string& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  pid_t pid = 0;
+  ASSERT_EQ(posix_spawn(&pid, HORNFALL_BINARY, &actions, nullptr, const_cast<char**>(argv), envp.data()), 0);
+  posix_spawn_file_actions_destroy(&actions);
+  // The window's line comes after the sound device is opened (or found missing).
+  auto text = [&] {
+    std::ifstream in(log);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  };
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  while (text().find("window: ") == std::string::npos && std::chrono::steady_clock::now() < deadline &&
+         waitpid(pid, nullptr, WNOHANG) == 0)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  kill(pid, SIGTERM);
+  waitpid(pid, nullptr, 0);
+  std::vector<std::string> sound, drivers;
+  std::istringstream lines(text());
+  for (std::string line; std::getline(lines, line);) {
+    if (line.find("sound:") != std::string::npos) sound.push_back(line);
+    if (line.find("ALSA lib") != std::string::npos) drivers.push_back(line);
+  }
+  ASSERT_NE(text().find("window: "), std::string::npos) << "the game did not open its window:\n" << text();
+  EXPECT_TRUE(drivers.empty()) << drivers.size() << " lines of the driver's, the first: " << drivers.front();
+  ASSERT_LE(sound.size(), 1u) << text();
+  if (!sound.empty()) {
+    EXPECT_NE(sound[0].find("runs silent"), std::string::npos) << sound[0];
+  }
   std::filesystem::remove_all(dir);
 }
 
