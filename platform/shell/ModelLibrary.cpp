@@ -235,6 +235,8 @@ MeshData Person(const ModelDesc& d, bool far) {
 
 }  // namespace
 
+bool ModelLibrary::Glows(const std::string& kind) { return kind == "coin" || kind == "helmet"; }
+
 bool ModelLibrary::IsPerson(const std::string& kind) {
   return kind == "spearman" || kind == "infantry" || kind == "archer" || kind == "king" || kind == "commander";
 }
@@ -251,10 +253,23 @@ MeshData ModelLibrary::Build(const ModelDesc& d, bool far) {
   if (IsPerson(d.kind)) {
     mesh = Person(d, far);
   } else if (d.kind == "coin") {
+    // A big gold piece leaning back 40 degrees as it turns, so its face shows to the village camera high
+    // overhead as well as to the low war camera; a raised rim and a star on both faces catch the light.
     MeshBuilder b;
     b.SetJoint(int(EJoint::Spin));
-    b.Cylinder({-0.05f, 0, 0}, {0.05f, 0, 0}, 0.34f, 0.34f, 12, Colour{0.8f, 0.58f, 0.1f, 1});
-    b.Cylinder({-0.06f, 0, 0}, {0.06f, 0, 0}, 0.24f, 0.24f, 12, kGold);
+    b.SetTransform(glm::rotate(glm::mat4(1), glm::radians(40.0f), glm::vec3(0, 0, 1)));
+    const Colour rim{0.85f, 0.6f, 0.08f, 1}, face{1.0f, 0.84f, 0.25f, 1}, star{1.0f, 0.95f, 0.6f, 1};
+    b.Cylinder({-0.06f, 0, 0}, {0.06f, 0, 0}, 0.42f, 0.42f, 14, rim);
+    b.Cylinder({-0.075f, 0, 0}, {0.075f, 0, 0}, 0.32f, 0.32f, 14, face);
+    for (float side : {-1.0f, 1.0f})
+      for (int i = 0; i < 5; ++i) {
+        const float a0 = 2 * kPi * float(i) / 5.0f, a1 = a0 + 2 * kPi / 10.0f, a2 = a0 - 2 * kPi / 10.0f;
+        const float x = side * 0.08f;
+        b.Triangle({x, std::sin(a0) * 0.24f, std::cos(a0) * 0.24f}, {x, std::sin(a1) * 0.09f, std::cos(a1) * 0.09f},
+                   {x, std::sin(a2) * 0.09f, std::cos(a2) * 0.09f}, star, true);
+        b.Triangle({x, 0, 0}, {x, std::sin(a2) * 0.09f, std::cos(a2) * 0.09f}, {x, std::sin(a1) * 0.09f, std::cos(a1) * 0.09f},
+                   star, true);
+      }
     mesh = b.Take();
   } else if (d.kind == "helmet") {
     MeshBuilder b;
@@ -266,12 +281,20 @@ MeshData ModelLibrary::Build(const ModelDesc& d, bool far) {
     b.Tapered({0, 0.4f, -0.03f}, {0.05f, 0.14f, 0.3f}, 0.6f, Colour{0.85f, 0.12f, 0.1f, 1});
     mesh = b.Take();
   } else if (d.kind == "arrow") {
-    // The shaft lies along x, the head at -x (the arrow flies head first along its -x).
+    // The shaft lies along x, the head at -x (the arrow flies head first along its -x). Drawn bolder than
+    // a real arrow (a pale shaft, a steel head, red fletching) so a volley reads
+    // across the battlefield.
     MeshBuilder b;
-    b.Cylinder({0.45f, 0, 0}, {-0.35f, 0, 0}, 0.018f, 0.018f, 4, kWood);
-    b.Cylinder({-0.35f, 0, 0}, {-0.5f, 0, 0}, 0.045f, 0.0f, 4, Colour{0.75f, 0.75f, 0.8f, 1});
-    b.Quad({0.45f, 0, 0}, {0.3f, 0, 0}, {0.32f, 0.07f, 0}, {0.47f, 0.07f, 0}, Colour{0.95f, 0.95f, 0.9f, 1}, true);
-    b.Quad({0.45f, 0, 0}, {0.3f, 0, 0}, {0.32f, 0, 0.07f}, {0.47f, 0, 0.07f}, Colour{0.95f, 0.95f, 0.9f, 1}, true);
+    const Colour shaft{0.86f, 0.74f, 0.52f, 1}, fletch{0.95f, 0.35f, 0.25f, 1};
+    b.Cylinder({0.6f, 0, 0}, {-0.45f, 0, 0}, 0.035f, 0.035f, 5, shaft);
+    b.Cylinder({-0.45f, 0, 0}, {-0.68f, 0, 0}, 0.08f, 0.0f, 5, Colour{0.8f, 0.82f, 0.88f, 1});
+    for (float a : {0.0f, 120.0f, 240.0f}) {
+      b.SetTransform(glm::rotate(glm::mat4(1), glm::radians(a), glm::vec3(1, 0, 0)));
+      b.Quad({0.62f, 0, 0}, {0.36f, 0, 0}, {0.4f, 0.13f, 0}, {0.66f, 0.13f, 0}, fletch, true);
+    }
+    b.ResetTransform();
+    // A pale streak behind it, the blur of its last tenth of a second: a volley reads from far off.
+    b.Cylinder({0.62f, 0, 0}, {3.0f, 0, 0}, 0.03f, 0.004f, 4, Colour{0.97f, 0.95f, 0.85f, 1}, false);
     mesh = b.Take();
   } else if (d.kind == "marker") {
     // A plain post in the body colour: places content or tools want seen.

@@ -23,6 +23,8 @@ class ModelLibrary {
   const MeshData& Get(const ModelDesc& desc, bool far = false);
   /// True for the kinds that stand on the ground and get a shadow and a pose.
   static bool IsPerson(const std::string& kind);
+  /// True for the pick-ups, drawn part lit by their own glint so they shine from any side.
+  static bool Glows(const std::string& kind);
   /// A soft dark disc lying on the ground (alpha fades to the rim).
   static MeshData BlobShadow();
 

@@ -70,6 +70,7 @@ uniform vec3 uEye;
 uniform vec3 uFog;
 uniform vec2 uFogRange;
 uniform vec4 uTint;
+uniform float uGlow;
 out vec4 oColour;
 void main() {
   vec4 colour = vColour * uTint;
@@ -78,7 +79,7 @@ void main() {
   vec3 sky = vec3(0.55, 0.62, 0.75), ground = vec3(0.32, 0.27, 0.22);
   vec3 ambient = mix(ground, sky, n.y * 0.5 + 0.5);
   vec3 light = ambient * 0.75 + vec3(1.0, 0.93, 0.8) * sun * 0.85;
-  vec3 rgb = colour.rgb * light;
+  vec3 rgb = mix(colour.rgb * light, colour.rgb * (1.0 + 0.25 * sun), uGlow);
   float d = length(vWorld - uEye);
   float fog = clamp((d - uFogRange.x) / (uFogRange.y - uFogRange.x), 0.0, 1.0);
   rgb = mix(rgb, uFog, fog * fog * 0.85);
@@ -309,7 +310,8 @@ struct Instance {
 
 struct Renderer::Impl {
   GLuint world = 0, sky = 0;
-  GLint wJoints = -1, wBase = -1, wPer = -1, wViewProj = -1, wSun = -1, wEye = -1, wFog = -1, wFogRange = -1, wTint = -1;
+  GLint wJoints = -1, wBase = -1, wPer = -1, wViewProj = -1, wSun = -1, wEye = -1, wFog = -1, wFogRange = -1;
+  GLint wTint = -1, wGlow = -1;
   GLint sInvViewProj = -1, sEye = -1, sSun = -1, sFog = -1;
   GLuint skyVao = 0;
   GLuint jointBuffer = 0, jointTexture = 0;
@@ -427,6 +429,7 @@ Status Renderer::Init() {
   m.wFog = glGetUniformLocation(m.world, "uFog");
   m.wFogRange = glGetUniformLocation(m.world, "uFogRange");
   m.wTint = glGetUniformLocation(m.world, "uTint");
+  m.wGlow = glGetUniformLocation(m.world, "uGlow");
   m.sInvViewProj = glGetUniformLocation(m.sky, "uInvViewProj");
   m.sEye = glGetUniformLocation(m.sky, "uEye");
   m.sSun = glGetUniformLocation(m.sky, "uSun");
@@ -505,6 +508,7 @@ RenderStats Renderer::Draw(const Scene& scene, glm::ivec2 pixels) {
     struct Batch {
       const GpuMesh* mesh;
       int base, count;
+      bool glow;
     };
     std::vector<Batch> batches;
     for (auto& [key, list] : groups) {
@@ -548,7 +552,7 @@ RenderStats Renderer::Draw(const Scene& scene, glm::ivec2 pixels) {
         if (!helmet) pose[size_t(EJoint::Helmet)] = glm::mat4(0);
         for (const glm::mat4& j : pose) m.PushMatrix(world * j);
       }
-      batches.push_back({&mesh, base, int(list.size())});
+      batches.push_back({&mesh, base, int(list.size()), ModelLibrary::Glows(list.front().desc->kind)});
       stats.models += int(list.size());
     }
     // Blob shadows on the ground under everyone standing.
@@ -586,6 +590,7 @@ RenderStats Renderer::Draw(const Scene& scene, glm::ivec2 pixels) {
     glUniform3fv(m.wFog, 1, &kFog[0]);
     glUniform2f(m.wFogRange, cam->farClip * 0.25f, cam->farClip * 0.9f);
     glUniform4f(m.wTint, 1, 1, 1, 1);
+    glUniform1f(m.wGlow, 0);
 
     // The static world: one draw per root that is shown.
     glUniform1i(m.wPer, kJointCount);
@@ -601,11 +606,13 @@ RenderStats Renderer::Draw(const Scene& scene, glm::ivec2 pixels) {
     // Models: one instanced draw per model.
     for (const Batch& b : batches) {
       glUniform1i(m.wBase, b.base);
+      glUniform1f(m.wGlow, b.glow ? 0.6f : 0.0f);
       glBindVertexArray(b.mesh->vao);
       glDrawElementsInstanced(GL_TRIANGLES, b.mesh->indexCount, GL_UNSIGNED_INT, nullptr, b.count);
       ++stats.drawCalls;
       stats.triangles += int64_t(b.mesh->indexCount / 3) * b.count;
     }
+    glUniform1f(m.wGlow, 0);
     // Shadows, blended over the ground.
     if (!shadowed.empty()) {
       glEnable(GL_BLEND);
