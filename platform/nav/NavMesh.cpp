@@ -629,16 +629,128 @@ float NavMesh::GroundHeight(Vec3 near) const {
   return near.y;
 }
 
+namespace {
+
+/// Detour's nearest-polygon search (findNearestPoly) with the same answer, bit for bit, at a fraction
+/// of the cost in a wide box: Detour measures the distance to every polygon the box touches, each
+/// through a scan of its detail triangles. Here the polygons are first ranked by the distance to their
+/// bounds seen from above, which no point on them can beat, and measured nearest first until the
+/// bound exceeds the best distance found. Distances are Detour's own (a point over a polygon counts
+/// its height above it less the climb), and of equal distances the polygon Detour meets first wins.
+class NearestPolygonSearch final : public dtPolyQuery {
+ public:
+  struct Candidate {
+    float bound;     ///< no point of the polygon is nearer (squared, horizontal)
+    int order;       ///< position in Detour's visiting order
+    dtPolyRef ref;
+    float climb;     ///< the tile's walkable climb
+  };
+
+  NearestPolygonSearch(const float* center, std::vector<Candidate>& candidates)
+      : mCenter(center), mCandidates(candidates) {
+    mCandidates.clear();
+  }
+
+  void process(const dtMeshTile* tile, dtPoly** polys, dtPolyRef* refs, int count) override {
+    for (int i = 0; i < count; ++i) {
+      const dtPoly* poly = polys[i];
+      float lox = std::numeric_limits<float>::max(), hix = -lox, loz = lox, hiz = -lox;
+      for (int k = 0; k < poly->vertCount; ++k) {
+        const float* v = &tile->verts[poly->verts[k] * 3];
+        lox = std::min(lox, v[0]);
+        hix = std::max(hix, v[0]);
+        loz = std::min(loz, v[2]);
+        hiz = std::max(hiz, v[2]);
+      }
+      const float dx = std::max({lox - mCenter[0], 0.0f, mCenter[0] - hix});
+      const float dz = std::max({loz - mCenter[2], 0.0f, mCenter[2] - hiz});
+      mCandidates.push_back({dx * dx + dz * dz, int(mCandidates.size()), refs[i], tile->header->walkableClimb});
+    }
+  }
+
+  /// The nearest polygon of those collected, its nearest point and Detour's distance to it; 0 when none.
+  dtPolyRef Nearest(const dtNavMeshQuery& query, float* nearest, float* distance) const {
+    float best = std::numeric_limits<float>::max();
+    int bestOrder = 0;
+    dtPolyRef bestRef = 0;
+    // The bound and the distance round differently; the slack keeps every possible tie in.
+    const auto beaten = [&](const Candidate& c) { return bestRef && c.bound > best * 1.001f + 1e-3f; };
+    // The polygon nearest by its bounds gives a first distance; only those that may beat it are ranked.
+    const auto first = std::min_element(mCandidates.begin(), mCandidates.end(),
+                                        [](const Candidate& a, const Candidate& b) { return a.bound < b.bound; });
+    if (first != mCandidates.end()) {
+      Measure(query, *first, nearest, best, bestOrder, bestRef);
+      mCandidates.erase(std::remove_if(mCandidates.begin(), mCandidates.end(), beaten), mCandidates.end());
+    }
+    std::sort(mCandidates.begin(), mCandidates.end(), [](const Candidate& a, const Candidate& b) {
+      return a.bound < b.bound || (a.bound == b.bound && a.order < b.order);
+    });
+    for (const Candidate& c : mCandidates) {
+      if (beaten(c)) break;
+      Measure(query, c, nearest, best, bestOrder, bestRef);
+    }
+    *distance = best;
+    return bestRef;
+  }
+
+ private:
+  /// Detour's distance to `c`'s polygon; keeps it if it is the nearest so far or ties it and comes first.
+  void Measure(const dtNavMeshQuery& query, const Candidate& c, float* nearest, float& best, int& bestOrder,
+               dtPolyRef& bestRef) const {
+    if (c.ref == bestRef) return;
+    float closest[3];
+    bool over = false;
+    if (dtStatusFailed(query.closestPointOnPoly(c.ref, mCenter, closest, &over))) return;
+    float d;
+    if (over) {
+      d = std::fabs(mCenter[1] - closest[1]) - c.climb;
+      d = d > 0 ? d * d : 0;
+    } else {
+      const float diff[3] = {mCenter[0] - closest[0], mCenter[1] - closest[1], mCenter[2] - closest[2]};
+      d = dtVlenSqr(diff);
+    }
+    if (d < best || (bestRef && d == best && c.order < bestOrder)) {
+      best = d;
+      bestOrder = c.order;
+      bestRef = c.ref;
+      dtVcopy(nearest, closest);
+    }
+  }
+
+  const float* mCenter;
+  std::vector<Candidate>& mCandidates;
+};
+
+}  // namespace
+
 std::optional<NavPoint> NavMesh::FindNearestPoint(Vec3 point, Vec3 halfExtents) const {
   if (!std::isfinite(point.x) || !std::isfinite(point.y) || !std::isfinite(point.z)) return std::nullopt;
-  dtPolyRef ref = 0;
-  float nearest[3];
+  float nearest[3] = {0, 0, 0};
   const float center[3] = {point.x, point.y, point.z};
-  const float half[3] = {halfExtents.x, halfExtents.y, halfExtents.z};
-  if (dtStatusFailed(mQuery->findNearestPoly(center, half, mFilter.get(), &ref, nearest)) || ref == 0)
-    return std::nullopt;
-  const Vec3 p(nearest[0], nearest[1], nearest[2]);
-  return NavPoint{Vec3(p.x, GroundHeight(p), p.z), uint64_t(ref)};
+  static thread_local std::vector<NearestPolygonSearch::Candidate> candidates;
+  // A wide box is searched from the middle out: a polygon the inner box misses lies farther away
+  // (seen from above) than the inner box's half width, so once the nearest found is nearer than
+  // that, the rest of the box cannot beat it (the slack covers rounding). The inner box keeps the
+  // full height, so it holds exactly the polygons of the whole box that reach into it.
+  float reach = std::min({kNearSearch.x, halfExtents.x, halfExtents.z});
+  for (;;) {
+    const float half[3] = {std::min(reach, halfExtents.x), halfExtents.y, std::min(reach, halfExtents.z)};
+    const bool whole = half[0] >= halfExtents.x && half[2] >= halfExtents.z;
+    NearestPolygonSearch search(center, candidates);
+    if (dtStatusFailed(mQuery->queryPolygons(center, half, mFilter.get(), &search))) return std::nullopt;
+    float distance = 0;
+    const dtPolyRef ref = search.Nearest(*mQuery, nearest, &distance);
+    const float inner = std::min(half[0] < halfExtents.x ? half[0] : std::numeric_limits<float>::max(),
+                                 half[2] < halfExtents.z ? half[2] : std::numeric_limits<float>::max());
+    if (whole || (ref != 0 && distance * 1.001f + 1e-3f < inner * inner)) {
+      if (ref == 0) return std::nullopt;
+      const Vec3 p(nearest[0], nearest[1], nearest[2]);
+      return NavPoint{Vec3(p.x, GroundHeight(p), p.z), uint64_t(ref)};
+    }
+    // Wide enough to settle it next time, or twice as wide while nothing is found.
+    const float next = ref != 0 ? std::sqrt(distance * 1.001f + 1e-3f) * 1.01f + 0.01f : reach * 2;
+    reach = std::max(next, reach * 1.5f);
+  }
 }
 
 std::optional<NavPoint> NavMesh::FindNearestPoint(Vec3 point) const {

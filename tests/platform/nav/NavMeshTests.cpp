@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <DetourNavMeshQuery.h>
+
 #include <cmath>
+#include <random>
 
 #include "platform/core/Log.h"
 #include "platform/nav/NavMesh.h"
@@ -64,6 +67,42 @@ TEST(NavMesh, NearestPolygonIsTheNearestNotTheFirstFound) {
   ASSERT_TRUE(p);
   EXPECT_NEAR(p->y, 4, 1e-4f);
   EXPECT_NEAR(p->x, 2.6f, 0.35f);
+}
+
+TEST(NavMesh, NearestPointInABoxIsDetoursOwnAnswer) {
+  // The box search ranks polygons before measuring them; its answer must be the one Detour's
+  // findNearestPoly gives, bit for bit (same polygon, same point), also where distances tie (points
+  // off a corner shared by several polygons) and over stacked levels.
+  TriangleMesh geometry = test::Ground(20, 20, [](float x, float z) { return 0.15f * x + 0.6f * std::sin(z * 0.4f); });
+  TriangleMesh pad;
+  pad.vertices = {{-6, 5, -6}, {6, 5, -6}, {-6, 5, 6}, {6, 5, 6}};
+  pad.indices = {0, 1, 2, 1, 3, 2};
+  geometry.Append(pad);
+  auto mesh = BuildOrFail(geometry);
+  ASSERT_TRUE(mesh);
+  std::mt19937 rng(7);
+  std::uniform_real_distribution<float> along(-45, 45), up(-8, 12);
+  const Vec3 boxes[] = {NavMesh::kNearSearch, {0.3f, 1, 0.3f}, {8, 16, 8}, {40, 40, 40}, {100, 10, 100}};
+  int found = 0;
+  for (int i = 0; i < 1500; ++i) {
+    Vec3 p(along(rng), up(rng), along(rng));
+    if (i % 5 == 0) p = Vec3(std::round(p.x / 2) * 2, p.y, std::round(p.z / 2) * 2);  // on grid lines and corners
+    for (const Vec3& half : boxes) {
+      const float c[3] = {p.x, p.y, p.z}, h[3] = {half.x, half.y, half.z};
+      dtPolyRef ref = 0;
+      float nearest[3] = {0, 0, 0};
+      ASSERT_FALSE(dtStatusFailed(mesh->detourQuery()->findNearestPoly(c, h, mesh->detourFilter(), &ref, nearest)));
+      const auto ours = mesh->FindNearestPoint(p, half);
+      ASSERT_EQ(ours.has_value(), ref != 0) << p.x << "," << p.y << "," << p.z;
+      if (!ours) continue;
+      ++found;
+      EXPECT_EQ(ours->polygon, uint64_t(ref)) << p.x << "," << p.y << "," << p.z << " box " << half.x;
+      EXPECT_EQ(ours->position.x, nearest[0]);
+      EXPECT_EQ(ours->position.z, nearest[2]);
+      EXPECT_EQ(ours->position.y, mesh->GroundHeight({nearest[0], nearest[1], nearest[2]}));
+    }
+  }
+  EXPECT_GT(found, 3000);
 }
 
 TEST(NavMesh, WindingDoesNotMatter) {
