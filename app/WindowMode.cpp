@@ -8,10 +8,8 @@
 #include <unistd.h>
 #include <vector>
 
-#include "app/AdsOption.h"
+#include "app/WindowGame.h"
 #include "game/director/CanvasUI.h"
-#include "game/director/GameSceneBuilder.h"
-#include "platform/audio/AudioMixer.h"
 #include "game/records/SaveFiles.h"
 #include "platform/core/AppPaths.h"
 #include "platform/core/GameObject.h"
@@ -19,14 +17,8 @@
 #include "platform/core/QuitRequest.h"
 #include "platform/core/Scene.h"
 #include "platform/input/Input.h"
-#include "platform/shell/AudioDevice.h"
-#include "platform/shell/InputPump.h"
-#include "platform/shell/Renderer.h"
 #include "platform/shell/Screenshot.h"
 #include "platform/shell/Settings.h"
-#include "platform/shell/Window.h"
-#include "platform/system/DesktopSystem.h"
-#include "platform/ui/EventSystem.h"
 #include "platform/ui/UiDrawList.h"
 
 namespace hf {
@@ -35,24 +27,6 @@ namespace {
 
 constexpr float kFixedFrame = 1.0f / 60.0f;  ///< frame time of the screenshot and bench modes [s]
 constexpr float kLongestFrame = 1.0f / 15.0f; ///< a stall never advances the game more than this [s]
-
-/// How a controller plays the game: the HUD's pads and buttons by the names the layout gives them.
-InputPumpOptions ControllerBindings() {
-  InputPumpOptions o;
-  // In a war the left pad walks and the right one turns; in the village one pad on the right walks the
-  // leader, so either stick presses there.
-  o.leftStickPads = {"imgPlayerMove", "imgPlayerRotateCrowd"};
-  o.rightStickPads = {"imgPlayerRotate", "imgPlayerRotateCrowd"};
-  o.buttons[EPadButton::A] = {EKey::Space, {}};            // strike
-  o.buttons[EPadButton::X] = {EKey::Q, {}};                // spin
-  o.buttons[EPadButton::Y] = {EKey::R, {}};                // sprint
-  o.buttons[EPadButton::B] = {EKey::E, {}};                // flip
-  o.buttons[EPadButton::RightShoulder] = {EKey::F, {}};    // step back
-  o.buttons[EPadButton::LeftShoulder] = {std::nullopt, {"btCall", "btCallL", "btCallCL"}};
-  o.buttons[EPadButton::Back] = {std::nullopt, {"btHornCR"}};
-  o.buttons[EPadButton::Start] = {std::nullopt, {"btPlay", "btOk", "btWar", "btBuySoldier"}};
-  return o;
-}
 
 /// Clicks the shown HUD element `name` as a finger would: pressed at its centre for a frame, then
 /// released.
@@ -68,30 +42,6 @@ bool Click(Scene& scene, const std::string& name, const std::function<void()>& f
       return true;
     }
   return false;
-}
-
-struct Game {
-  Scene scene;
-  GameScene built;
-  explicit Game(uint64_t seed) : scene(seed) {}
-  CanvasUI* director() const { return built.director.get(); }
-  void Frame(float dt) {
-    if (EventSystem* e = scene.GetService<EventSystem>()) e->DispatchInput();
-    scene.Tick(dt);
-  }
-};
-
-Result<std::unique_ptr<Game>> BuildGame(uint64_t seed, const std::filesystem::path& navCacheDir) {
-  auto game = std::make_unique<Game>(seed);
-  GameSceneOptions o;
-  o.hudLayout = ContentPath("ui/hud.json");
-  o.gameFile = ContentPath("game.json");  // the whole world: the village and the battlefield
-  o.navCacheDir = navCacheDir;
-  o.services = app::GameServicesForProcess();
-  auto built = BuildGameScene(game->scene, o);
-  if (!built) return Error{built.error()};
-  game->built = built.value();
-  return game;
 }
 
 /// A data folder of its own for a scripted run (screenshots, the render bench): the scene's save is
@@ -125,11 +75,11 @@ constexpr int kScriptedArchers = 4;
 
 /// Brings the game to `target` the way a player does: Play on the main panel; for a war the commander's
 /// buy panel (the soldiers and archers the save's gold pays for), then the king's panel and War.
-Status ReachScene(Game& g, EWindowScene target, const std::function<void()>& frame) {
+Status ReachScene(WindowGame& g, EWindowScene target, const std::function<void()>& frame) {
   frame();  // start steps: the director reads the save
   if (target == EWindowScene::Menu) return Status::Ok();
   auto press = [&](const char* name) -> Status {
-    if (!Click(g.scene, name, frame)) return Error{std::string("the HUD does not show ") + name};
+    if (!Click(g.scene(), name, frame)) return Error{std::string("the HUD does not show ") + name};
     return Status::Ok();
   };
   if (Status s = press("btPlay"); !s) return s;
@@ -158,17 +108,6 @@ double Percentile(std::vector<double> v, double p) {
   return v[std::min(v.size() - 1, size_t(p * double(v.size() - 1) + 0.5))];
 }
 
-std::string Overlay(const RenderStats& s, double frameMs, const Scene& scene) {
-  size_t people = 0;
-  (void)scene;
-  people = size_t(s.models);
-  char buf[256];
-  std::snprintf(buf, sizeof buf, "frame %.2f ms  (%.0f fps)\nmodels %zu  culled %d\ndraw calls %d\ntriangles %lld",
-                frameMs, frameMs > 0 ? 1000.0 / frameMs : 0.0, people, s.culled, s.drawCalls,
-                static_cast<long long>(s.triangles));
-  return buf;
-}
-
 }  // namespace
 
 int RunWindowMode(const WindowModeOptions& options) {
@@ -190,47 +129,38 @@ int RunWindowMode(const WindowModeOptions& options) {
     }
   }
 
-  WindowOptions wo;
-  wo.width = options.width > 0 ? options.width : scripted ? 1280 : settings.windowWidth;
-  wo.height = options.height > 0 ? options.height : scripted ? 720 : settings.windowHeight;
-  wo.fullScreen = !scripted && settings.fullScreen;
-  wo.vsync = !options.benchRender;
-  auto opened = Window::Open(wo);
-  if (!opened) {
-    std::fprintf(stderr,
-                 "hornfall: %s. To play in a window, run it on a desktop (a DISPLAY or WAYLAND_DISPLAY to draw on), "
-                 "or give it one with: xvfb-run -a hornfall\n",
-                 opened.error().c_str());
-    return options.forced || scripted ? 2 : kNoWindow;
-  }
-  Window& window = *opened.value();
-  Renderer renderer;
-  if (Status s = renderer.Init(); !s) {
-    std::fprintf(stderr, "hornfall: the renderer could not start: %s\n", s.error().c_str());
-    return 2;
-  }
+  WindowGameOptions wo;
+  wo.seed = options.seed;
+  wo.window.width = options.width > 0 ? options.width : scripted ? 1280 : settings.windowWidth;
+  wo.window.height = options.height > 0 ? options.height : scripted ? 720 : settings.windowHeight;
+  wo.window.fullScreen = !scripted && settings.fullScreen;
+  wo.window.vsync = !options.benchRender;
+  wo.sound = !scripted;
+  wo.volume = settings.volume;
+  // A scripted run keeps the player's navigation cache; its save and pictures stay in its own folder.
+  if (dataDir) wo.navCacheDir = dataDir.value();
   if (scripted) Log::SetLevel(ELogLevel::Error);
-  auto built = BuildGame(options.seed, dataDir ? dataDir.value() : std::filesystem::path());
-  if (!built) {
-    std::fprintf(stderr, "hornfall: %s\n", built.error().c_str());
-    return 1;
+  WindowGame::Opened opened = WindowGame::Open(wo);
+  if (!opened.game) {
+    if (opened.failure == WindowGame::EFailure::NoWindow) {
+      std::fprintf(stderr,
+                   "hornfall: %s. To play in a window, run it on a desktop (a DISPLAY or WAYLAND_DISPLAY to draw on), "
+                   "or give it one with: xvfb-run -a hornfall\n",
+                   opened.error.c_str());
+      return options.forced || scripted ? 2 : kNoWindow;
+    }
+    std::fprintf(stderr, "hornfall: %s\n", opened.error.c_str());
+    return opened.failure == WindowGame::EFailure::Renderer ? 2 : 1;
   }
-  Game& game = *built.value();
-  InputPump pump(&window, ControllerBindings());
-  pump.SyncScreenSize(game.scene);
-
-  AudioDevice audio;
-  if (!scripted && audio.Open()) {
-    audio.SetVolume(settings.volume);
-    audio.SetMixer(game.scene.GetService<AudioMixer>());
-  }
+  WindowGame& game = *opened.game;
+  Window& window = game.window();
 
   using Clock = std::chrono::steady_clock;
   if (scripted) {
     const glm::ivec2 size = window.drawableSize();
     auto frame = [&] {
-      pump.Pump(game.scene);
-      game.Frame(kFixedFrame);
+      game.Input();
+      game.Tick(kFixedFrame);
     };
     if (Status s = ReachScene(game, options.scene, frame); !s) {
       std::fprintf(stderr, "hornfall: %s\n", s.error().c_str());
@@ -242,8 +172,8 @@ int RunWindowMode(const WindowModeOptions& options) {
     for (uint64_t f = 0; f < frames; ++f) {
       frame();
       const auto start = Clock::now();
-      last = renderer.Draw(game.scene, window.drawableSize());
-      renderer.Finish();
+      last = game.Draw();
+      game.renderer().Finish();
       ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
       if (f + 1 == frames && !options.screenshot.empty()) {
         if (Status s = WritePng(options.screenshot, ReadFramebuffer(size), size); !s) {
@@ -267,32 +197,19 @@ int RunWindowMode(const WindowModeOptions& options) {
   Log::Info("window: ", window.glRenderer());
   if (!QuitRequest::InstallSignalHandlers()) Log::Warning("window: Ctrl-C will not save before quitting");
   auto previous = Clock::now();
-  double frameMs = 0;
-  RenderStats stats;
   while (true) {
-    pump.Pump(game.scene);
-    if (pump.quitRequested()) QuitRequest::Request();  // the window's close button quits as a signal does
+    game.Input();
+    if (game.pump().quitRequested()) QuitRequest::Request();  // the window's close button quits as a signal does
     if (QuitRequest::Requested()) break;
     const auto now = Clock::now();
     const float dt = std::clamp(std::chrono::duration<float>(now - previous).count(), 0.0f, kLongestFrame);
     previous = now;
-    game.Frame(dt);
-    frameMs = frameMs * 0.9 + 0.1 * double(dt) * 1000.0;
-    if (pump.overlay()) renderer.SetOverlay(Overlay(stats, frameMs, game.scene));
-    stats = renderer.Draw(game.scene, window.drawableSize());
-    if (pump.TakeScreenshotRequest() && dataDir) {
-      const glm::ivec2 size = window.drawableSize();
-      const std::filesystem::path path = ScreenshotPath(dataDir.value());
-      if (Status s = WritePng(path, ReadFramebuffer(size), size); s)
-        Log::Info("screenshot: ", path.string());
-      else
-        Log::Warning("screenshot: ", s.error());
-    }
-    window.Swap();
+    game.Tick(dt);
+    game.Draw();
+    game.Present();
   }
   // The process's quit step: the director keeps what the player has.
   if (CanvasUI* d = game.director()) d->OnApplicationQuit();
-  audio.SetMixer(nullptr);
   settings.fullScreen = window.fullScreen();
   if (!window.fullScreen()) {
     const glm::ivec2 size = window.windowSize();

@@ -11,6 +11,7 @@
 #include "platform/input/Input.h"
 #include "platform/shell/LeakChecks.h"
 #include "platform/shell/Window.h"
+#include "platform/ui/EventSystem.h"
 #include "platform/ui/UiDrawList.h"
 
 namespace hf {
@@ -135,7 +136,13 @@ void InputPump::Handle(const SDL_Event& e, Scene& scene) {
         if (e.key.keysym.scancode == SDL_SCANCODE_F12) mScreenshot = true;
         if (e.key.keysym.scancode == SDL_SCANCODE_F3) mOverlay = !mOverlay;
       }
-      if (auto key = KeyOf(e.key.keysym.scancode)) in.SetKey(*key, down);
+      if (auto key = KeyOf(e.key.keysym.scancode)) {
+        in.SetKey(*key, down);
+        if (auto alias = mOptions.keyAliases.find(*key); alias != mOptions.keyAliases.end())
+          in.SetKey(alias->second, down);
+        if (auto clicks = mOptions.keyButtons.find(*key); down && !e.key.repeat && clicks != mOptions.keyButtons.end())
+          ClickButton(scene, clicks->second);
+      }
       break;
     }
     case SDL_MOUSEBUTTONDOWN:
@@ -213,25 +220,31 @@ void InputPump::Handle(const SDL_Event& e, Scene& scene) {
       auto it = button ? mOptions.buttons.find(*button) : mOptions.buttons.end();
       if (it == mOptions.buttons.end()) break;
       const bool down = e.type == SDL_CONTROLLERBUTTONDOWN;
+      // A shown panel's button takes the press; the key is held only when none is shown.
+      if (down && ClickButton(scene, it->second.buttons)) break;
       if (it->second.key) in.SetKey(*it->second.key, down);
-      if (down && !it->second.buttons.empty()) ClickButton(scene, it->second.buttons);
       break;
     }
     default: break;
   }
 }
 
-Vec2 InputPump::PadCentre(const Scene& scene, const std::vector<std::string>& names, bool left) const {
+InputPump::PadPlace InputPump::PadAt(const Scene& scene, const std::vector<std::string>& names, bool left) const {
   if (!names.empty()) {
     const std::vector<UiDrawItem> items = BuildUiDrawList(scene);
     for (const std::string& name : names)
       for (const UiDrawItem& item : items)
-        if (item.object && item.object->name == name) return (item.corners[0] + item.corners[2]) * 0.5f;
+        if (item.object && item.object->name == name && item.kind == EUiDrawKind::Quad) {
+          const Vec2 size = glm::abs(item.corners[2] - item.corners[0]);
+          return {(item.corners[0] + item.corners[2]) * 0.5f, std::min(size.x, size.y) * 0.5f};
+        }
   }
-  return {float(mScreen.x) * (left ? 0.18f : 0.82f), float(mScreen.y) * 0.3f};
+  return {{float(mScreen.x) * (left ? 0.18f : 0.82f), float(mScreen.y) * 0.3f},
+          mOptions.stickReach * float(mScreen.y)};
 }
 
-void InputPump::ClickButton(Scene& scene, const std::vector<std::string>& names) {
+bool InputPump::ClickButton(Scene& scene, const std::vector<std::string>& names) {
+  if (names.empty()) return false;
   const std::vector<UiDrawItem> items = BuildUiDrawList(scene);
   for (const std::string& name : names)
     for (const UiDrawItem& item : items)
@@ -240,8 +253,9 @@ void InputPump::ClickButton(Scene& scene, const std::vector<std::string>& names)
         Input& in = *InputOf(scene);
         in.QueuePointer(EPointerPhase::Down, kPadClickPointer, c);
         in.QueuePointer(EPointerPhase::Up, kPadClickPointer, c);
-        return;
+        return true;
       }
+  return false;
 }
 
 void InputPump::StickStep(Scene& scene) {
@@ -251,24 +265,33 @@ void InputPump::StickStep(Scene& scene) {
     sum[1] += Vec2(a[2], a[3]);
   }
   Input& in = *InputOf(scene);
+  const EventSystem* events = scene.GetService<EventSystem>();
+  const float threshold = events && std::isfinite(events->dragThreshold) ? std::max(0.0f, events->dragThreshold) : 0;
   for (int i = 0; i < 2; ++i) {
     Stick& s = mSticks[size_t(i)];
-    Vec2 v = sum[i];
-    const float len = glm::length(v);
-    if (len > 1) v /= len;
+    const Vec2 raw = sum[i];
+    const float len = glm::length(raw);
     const int pointer = i == 0 ? kLeftStickPointer : kRightStickPointer;
     if (len < kDeadZone) {
       if (s.down) in.QueuePointer(EPointerPhase::Up, pointer, s.last);
       s.down = false;
       continue;
     }
+    // Past the dead zone the deflection starts from nothing and reaches 1 at the rim.
+    const Vec2 direction = raw / len;
+    const Vec2 v = direction * ((std::min(len, 1.0f) - kDeadZone) / (1.0f - kDeadZone));
     if (!s.down) {
-      s.origin = PadCentre(scene, i == 0 ? mOptions.leftStickPads : mOptions.rightStickPads, i == 0);
-      in.QueuePointer(EPointerPhase::Down, pointer, s.origin);
+      const PadPlace pad = PadAt(scene, i == 0 ? mOptions.leftStickPads : mOptions.rightStickPads, i == 0);
+      s.origin = pad.centre;
+      s.reach = pad.reach;
+      // The thumb lands just behind the pad's centre and its drag begins on the centre, so a drag measured
+      // from where it began (the village pad) points where the stick does.
+      in.QueuePointer(EPointerPhase::Down, pointer, s.origin - direction * (threshold + 1.0f));
+      in.QueuePointer(EPointerPhase::Move, pointer, s.origin);
       s.down = true;
       s.last = s.origin;
     }
-    const Vec2 at = s.origin + v * (mOptions.stickReach * float(mScreen.y));
+    const Vec2 at = s.origin + v * s.reach;
     if (at != s.last) in.QueuePointer(EPointerPhase::Move, pointer, at);
     s.last = at;
   }

@@ -1,7 +1,8 @@
 // SDL events into the scene's Input service: the mouse is pointer -1, fingers keep small ids of their
-// own (0, 1, ... while held), keys become EKeys, and game controllers (plugged in at any time) play as
-// a thumb and fingers would: each stick presses, drags and releases at a pad's rest position, face and
-// shoulder buttons hold keys or click named HUD buttons, Start clicks the shown panel's main button.
+// own (0, 1, ... while held), keys become EKeys (some also hold another key, some click named HUD
+// buttons), and game controllers (plugged in at any time) play as a thumb and fingers would: each stick
+// presses, drags and releases at a pad's rest position, face and shoulder buttons click a shown panel's
+// button or hold keys, Start clicks the shown panel's main button.
 //
 // Window keys are handled here too: F11 full screen, F12 a screenshot request, F3 the debug overlay.
 #pragma once
@@ -27,7 +28,8 @@ class Window;
 /// Controller buttons by their place on an Xbox-style pad (A bottom, B right, X left, Y top).
 enum class EPadButton { A, B, X, Y, Back, Start, LeftShoulder, RightShoulder };
 
-/// What a controller button does: hold a key, or click the first shown HUD button among `buttons`.
+/// What a controller button does: click the first shown HUD button among `buttons`; with none of them
+/// shown, hold `key`.
 struct PadBinding {
   std::optional<EKey> key;
   std::vector<std::string> buttons;
@@ -38,7 +40,13 @@ struct InputPumpOptions {
   /// with none shown the stick presses at a fixed place in its screen half.
   std::vector<std::string> leftStickPads, rightStickPads;
   std::map<EPadButton, PadBinding> buttons;
-  float stickReach = 0.09f;  ///< a full stick drags this far [fraction of the screen height]
+  /// Keys that click the first shown HUD button of their list when pressed.
+  std::map<EKey, std::vector<std::string>> keyButtons;
+  /// Keys that hold another key as well (WASD for the arrows).
+  std::map<EKey, EKey> keyAliases;
+  /// A full stick drags this far when no pad is shown [fraction of the screen height]; over a shown pad a
+  /// full stick drags to the pad's edge.
+  float stickReach = 0.09f;
 };
 
 /// Pointer ids the controller uses (far from finger ids).
@@ -79,10 +87,16 @@ class InputPump {
     bool down = false;
     Vec2 origin{0, 0};
     Vec2 last{0, 0};
+    float reach = 0;  ///< [pixels] of a full deflection
+  };
+  struct PadPlace {
+    Vec2 centre{0, 0};
+    float reach = 0;
   };
   Vec2 ToScreen(float x, float y) const;  ///< window points (top-left origin) to pixels from the bottom-left
-  Vec2 PadCentre(const Scene& scene, const std::vector<std::string>& names, bool left) const;
-  void ClickButton(Scene& scene, const std::vector<std::string>& names);
+  PadPlace PadAt(const Scene& scene, const std::vector<std::string>& names, bool left) const;
+  /// Clicks the first shown HUD button among `names`; false if none is shown.
+  bool ClickButton(Scene& scene, const std::vector<std::string>& names);
   void ReleaseAll(Scene& scene);
 
   Window* mWindow;

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "game/GameTestContext.h"
+#include "game/ScriptedMoves.h"
 #include "game/director/PointMove.h"
 
 namespace hf::test {
@@ -28,18 +29,14 @@ class ScriptedPlayer {
       mCalled = true;
       return;
     }
-    const auto target = d.FindTargetOpponent(*me, false);
-    const auto chief = target ? target : d.FindTargetOpponent(*me, true);
-    if (!chief) {
+    const std::optional<WarAim> aim = AimAtNearestEnemy(d);
+    if (!aim) {
       Release();
       mCtx.Step();
       return;
     }
-    const Vec3 to = chief->combatUnit->transform().position() - me->transform().position();
-    const Vec3 f = me->transform().forward();
-    const float angle = std::atan2(f.x * to.z - f.z * to.x, f.x * to.x + f.z * to.z) * kRadToDeg;  // + is left
-    Steer(-angle);
-    const bool close = chief->distance < 2.0f;
+    Steer(aim->rightDegrees);
+    const bool close = aim->close;
     Walk(!close);
     if (close && me->mana >= 10 && ++mSpinWait > 20) {
       // The walking thumb lets go of its pad, so the buttons on its side show, and spins.

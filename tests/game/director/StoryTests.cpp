@@ -10,9 +10,8 @@
 #include <string>
 
 #include "game/GameTestContext.h"
+#include "game/ScriptedMoves.h"
 #include "game/ScriptedWarPlayer.h"
-#include "platform/nav/NavMesh.h"
-#include "platform/nav/NavWorld.h"
 #include "platform/ui/UiText.h"
 
 namespace hf {
@@ -24,50 +23,21 @@ using test::GameTestContext;
 constexpr Vec2 kThumb{1500, 500};
 constexpr int kThumbId = 3;
 
-float Flat(Vec3 a, Vec3 b) { return std::hypot(a.x - b.x, a.z - b.z); }
+using test::FlatDistance;
 
-/// Holds the village pad and drags it along the way to `target` (the player knows the village's paths:
-/// the navigation mesh's) every frame until `done` holds or `seconds` pass; then lets go. Held by a stone
-/// or his own followers, he steps aside a moment and looks for the way again. True if `done` held.
+/// Holds the village pad and drags it along the way to `target` every frame until `done` holds or
+/// `seconds` pass; then lets go. True if `done` held.
 bool WalkTo(GameTestContext& ctx, Vec3 target, const std::function<bool()>& done, float seconds) {
-  CanvasUI& d = ctx.director();
-  std::vector<Vec3> way;
-  size_t next = 0;
-  auto plan = [&] {
-    way.clear();
-    next = 0;
-    if (const NavWorld* nav = ctx.scene.GetService<NavWorld>(); nav && nav->mesh() && d.player)
-      if (Result<NavPath> path = nav->mesh()->FindPath(d.player->transform().position(), target); path)
-        way = path.value().points;
-    way.push_back(target);
-  };
-  plan();
+  test::VillageWay way(ctx.scene, ctx.director(), target);
   const Vec2 begin = kThumb + Vec2(20, 0);  // past the drag threshold: the drag starts here
   ctx.PointerDown(kThumbId, kThumb);
   ctx.Step();
   ctx.PointerMove(kThumbId, begin);
   ctx.Step();
-  Vec3 lastSeen(1e9f);
-  int still = 0, aside = 0, turns = -1;
   const bool reached = ctx.RunUntil(
       [&] {
         if (done()) return true;
-        const CombatUnit* me = d.player.get();
-        if (!me) return false;
-        const Vec3 here = me->transform().position();
-        while (next + 1 < way.size() && Flat(here, way[next]) < 0.7f) ++next;
-        Vec3 to = way[next] - here;
-        if (aside > 0 && --aside == 0) plan();
-        if (aside > 0) to = (turns % 3 == 0) ? Vec3(to.z, 0, -to.x) : (turns % 3 == 1) ? Vec3(-to.z, 0, to.x) : -to;
-        still = Flat(here, lastSeen) < 0.01f ? still + 1 : 0;
-        lastSeen = here;
-        if (still > 20) {
-          still = 0;
-          aside = 25;
-          ++turns;
-        }
-        const float length = std::hypot(to.x, to.z);
-        if (length > 1e-3f) ctx.PointerMove(kThumbId, begin + Vec2(to.x, to.z) * (60.0f / length));
+        if (const std::optional<Vec2> to = way.Next()) ctx.PointerMove(kThumbId, begin + *to * 60.0f);
         return false;
       },
       seconds);
@@ -199,7 +169,7 @@ TEST(Story, FromTheMainPanelThroughAWarAndBackToTheSameVillageAfterARestart) {
     EXPECT_EQ(it->second.side, was.side);
     EXPECT_EQ(it->second.leader, was.leader);
     // Play's own frame lets a walking follower take one step.
-    EXPECT_LT(Flat(it->second.position, was.position), 0.1f);
+    EXPECT_LT(FlatDistance(it->second.position, was.position), 0.1f);
   }
   size_t followers = 0;
   for (const auto& [id, seen] : now) followers += seen.leader == d.player->uniqId;

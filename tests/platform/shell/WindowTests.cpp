@@ -176,6 +176,44 @@ TEST(WindowInput, PressesOnAHudButtonClickItFromMouseAndFingers) {
   }
 }
 
+TEST(WindowInput, KeysHoldTheirAliasesAndClickTheFirstShownButtonOfTheirList) {
+  auto window = OpenWindow();
+  ASSERT_TRUE(window);
+  HudScene hud;
+  ASSERT_NE(hud.play, nullptr);
+  InputPumpOptions o;
+  o.keyAliases = {{EKey::W, EKey::UpArrow}};
+  o.keyButtons[EKey::Return] = {"btNotThere", "btOk", "btPlay"};  // btOk's panel is hidden
+  o.keyButtons[EKey::C] = {"btCall"};                             // hidden on the main panel
+  InputPump pump(window.get(), o);
+  pump.SyncScreenSize(hud.scene);
+  Frame(hud.scene, pump);
+  const Input& in = *hud.scene.GetService<Input>();
+  auto key = [&](SDL_Scancode code, bool down, bool repeat = false) {
+    SDL_Event e{};
+    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    e.key.keysym.scancode = code;
+    e.key.repeat = repeat ? 1 : 0;
+    SDL_PushEvent(&e);
+    Frame(hud.scene, pump);
+  };
+  key(SDL_SCANCODE_W, true);
+  EXPECT_TRUE(in.GetKey(EKey::W));
+  EXPECT_TRUE(in.GetKey(EKey::UpArrow)) << "W walks as the up arrow does";
+  key(SDL_SCANCODE_W, false);
+  EXPECT_FALSE(in.GetKey(EKey::UpArrow));
+
+  key(SDL_SCANCODE_C, true);
+  key(SDL_SCANCODE_C, false);
+  EXPECT_EQ(hud.clicks, 0) << "a key whose buttons are all hidden clicks nothing";
+  key(SDL_SCANCODE_RETURN, true);
+  EXPECT_EQ(hud.clicks, 1) << "Return clicks the first shown button of its list";
+  key(SDL_SCANCODE_RETURN, true, true);
+  EXPECT_EQ(hud.clicks, 1) << "a held key's repeats click no more";
+  key(SDL_SCANCODE_RETURN, false);
+  EXPECT_EQ(hud.clicks, 1);
+}
+
 TEST(WindowInput, AResizedWindowIsTheScreenTheUiLaysOutTo) {
   auto window = OpenWindow(640, 360);
   ASSERT_TRUE(window);
