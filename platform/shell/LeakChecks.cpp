@@ -24,6 +24,12 @@ extern "C" const char* __lsan_default_suppressions() {
          "leak:libglapi.so\n"
          "leak:libepoxy.so\n";
 }
+
+// GCC 12's sanitizer runtime reads a dynamically loaded library's TLS block (the GL driver's) as an older
+// glibc's header when it happens to sit at one offset in a page, and the leak checker's thread tracer then
+// crashes at exit now and then ("Tracer caught signal 11") with no leak found. Not intercepting
+// __tls_get_addr avoids that misreading; ASAN_OPTIONS still overrides it.
+extern "C" const char* __asan_default_options() { return "intercept_tls_get_addr=0"; }
 #endif
 
 namespace hf {
