@@ -27,6 +27,7 @@ constexpr const char* kUsage =
     "                      and frame_ms_p99\n"
     "  --scene NAME        scene of --screenshot and --bench-render: menu (default), village or war\n"
     "  --war-level L       war level of --scene war (default 1)\n"
+    "  --size WxH          window size of --screenshot and --bench-render in pixels (default 1280x720)\n"
     "  --autoplay          with --headless: the bot plays the game (the default without options:\n"
     "                      2 minutes) and prints its progress and a summary\n"
     "  --minutes M         game time --autoplay plays, in minutes (default 5; decimals allowed)\n"
@@ -164,6 +165,17 @@ int RunGame(int argc, char** argv) {
         return 2;
       }
       contentBattlefield = kind == "content";
+    } else if (a == "--size") {
+      const std::string_view size = value("--size");
+      const size_t x = size.find('x');
+      unsigned long long w = 0, h = 0;
+      if (x == std::string_view::npos || !ParseUInt(size.substr(0, x), w) || !ParseUInt(size.substr(x + 1), h) ||
+          w < 64 || h < 64 || w > 8192 || h > 8192) {
+        std::fprintf(stderr, "hornfall: --size needs a width and height from 64 to 8192, e.g. 3840x2160\n");
+        return 2;
+      }
+      window.width = int(w);
+      window.height = int(h);
     } else if (a == "--frames") {
       framesGiven = true;
       if (!ParseUInt(value("--frames"), frames) || frames > 100000000ull) {

@@ -135,8 +135,11 @@ def village_scene():
     forest = vp.trees(solids, everyone)
     heights = [h for row in rows for h in row]
     children = [
-        obj("villageGround", (0, 0, 0), None, {"Terrain": {"columns": n, "rows": n, "cellSize": vp.CELL,
-                                                           "colour": colour((0.36, 0.55, 0.29)), "heights": heights}}),
+        obj("villageGround", (0, 0, 0), None, {"Terrain": {
+            "columns": n, "rows": n, "cellSize": vp.CELL, "colour": colour((0.36, 0.55, 0.29)), "heights": heights,
+            # The roads drawn on the ground (only the look: nothing walks or collides differently on them).
+            "paths": [{"width": round(2 * half, 3), "points": [[round(x, 3), round(z, 3)] for x, z in pts]}
+                      for half, pts in vp.ROADS]}}),
         obj("villageBuildings", children=[box_object(s, rows, solids) for s in solids]),
         obj("villageTrees", children=[box_object(t, rows, solids) for t in forest]),
     ]

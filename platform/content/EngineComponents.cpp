@@ -218,6 +218,21 @@ Status BuildTerrain(GameObject& obj, const JsonReader& b) {
   } else {
     g.heights.assign(count, b.Range("height", b.Float("height", 0), -kMaxSize, kMaxSize));
   }
+  if (auto paths = b.Find("paths")) {
+    for (const JsonReader& p : paths->Elements()) {
+      GroundPath path;
+      path.width = Length(p, "width", path.width);
+      if (auto points = p.Find("points"))
+        for (const JsonReader& point : points->Elements()) {
+          const Vec2 xz = point.AsVec2();
+          if (!(std::fabs(xz.x) <= kMaxSize && std::fabs(xz.y) <= kMaxSize)) return point.Fail("point out of range");
+          path.points.push_back(xz);
+        }
+      if (!b.ok()) return b.status();
+      if (path.points.size() < 2) return p.Fail("a path needs at least two points");
+      g.paths.push_back(std::move(path));
+    }
+  }
   return b.status();
 }
 

@@ -14,6 +14,13 @@ namespace hf {
 
 enum class EStaticShape { Box, Capsule, Terrain };
 
+/// A road or path drawn on a terrain: a polyline over the ground of the given width. Only the look: it
+/// changes nothing that walks or collides.
+struct GroundPath {
+  float width = 1;           ///< [world units]
+  std::vector<Vec2> points;  ///< (x, z) in the terrain object's space, at least two
+};
+
 class StaticGeometry : public ComponentT<StaticGeometry> {
  public:
   EStaticShape shape = EStaticShape::Box;
@@ -31,6 +38,7 @@ class StaticGeometry : public ComponentT<StaticGeometry> {
   int rows = 0;                ///< grid points along z, at least 2
   float cellSize = 1;          ///< spacing of the grid points [world units]
   std::vector<float> heights;  ///< rows × columns heights above the origin, row by row [world units]
+  std::vector<GroundPath> paths;  ///< roads drawn on the terrain
 
   /// Height of grid point (column, row) [world units].
   float HeightAt(int column, int row) const { return heights[size_t(row) * size_t(columns) + size_t(column)]; }

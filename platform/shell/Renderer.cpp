@@ -177,6 +177,125 @@ glm::mat4 WorldMatrix(const Transform& t) {
 
 // ---- The static world -----------------------------------------------------------------------------------
 
+/// Height of the drawn terrain surface at (x, z) of its object space: the plane of the grid triangle the
+/// point falls in (split as AddTerrain splits the cells).
+float SurfaceHeight(const StaticGeometry& g, float x, float z) {
+  const float fx = std::clamp(x / g.cellSize, 0.0f, float(g.columns - 1) - 1e-4f);
+  const float fz = std::clamp(z / g.cellSize, 0.0f, float(g.rows - 1) - 1e-4f);
+  const int c = int(fx), r = int(fz);
+  const float u = fx - float(c), v = fz - float(r);
+  const float h00 = g.HeightAt(c, r), h10 = g.HeightAt(c + 1, r), h01 = g.HeightAt(c, r + 1),
+              h11 = g.HeightAt(c + 1, r + 1);
+  if ((c + r) % 2 == 0)
+    return v >= u ? h00 + (h11 - h01) * u + (h01 - h00) * v : h00 + (h10 - h00) * u + (h11 - h10) * v;
+  return u + v <= 1 ? h00 + (h10 - h00) * u + (h01 - h00) * v
+                    : h11 + (h01 - h11) * (1 - u) + (h10 - h11) * (1 - v);
+}
+
+/// Distance in x-z from `p` to the nearest path's centre line, less its half width (negative on it).
+float PathDistance(const StaticGeometry& g, Vec2 p) {
+  float best = 1e30f;
+  for (const GroundPath& path : g.paths)
+    for (size_t i = 0; i + 1 < path.points.size(); ++i) {
+      const Vec2 a = path.points[i], ab = path.points[i + 1] - a;
+      const float len2 = glm::dot(ab, ab);
+      const float t = len2 > 0 ? std::clamp(glm::dot(p - a, ab) / len2, 0.0f, 1.0f) : 0.0f;
+      best = std::min(best, glm::length(p - (a + ab * t)) - path.width * 0.5f);
+    }
+  return best;
+}
+
+/// A triangle of ground cover turned to face up, whatever order its corners come in.
+void UpTriangle(MeshBuilder& b, Vec3 p, Vec3 q, Vec3 r, Colour c) {
+  if (glm::cross(q - p, r - p).y < 0) std::swap(q, r);
+  b.Triangle(p, q, r, c);
+}
+
+/// The roads on a terrain: a ribbon of packed earth laid on the surface, with a worn verge each side and
+/// round joints at the bends.
+void AddPaths(MeshBuilder& b, const StaticGeometry& g) {
+  const Colour earth{0.6f, 0.48f, 0.33f, 1};
+  const Colour verge = Mix(g.colour, Colour{0.55f, 0.47f, 0.3f, 1}, 0.55f);
+  struct Layer {
+    float extra, lift;
+    Colour colour;
+  };
+  for (const Layer& layer : {Layer{0.5f, 0.03f, verge}, Layer{0.0f, 0.05f, earth}})
+    for (const GroundPath& path : g.paths) {
+      const float half = path.width * 0.5f + layer.extra;
+      auto at = [&](Vec2 xz) { return Vec3(xz.x, SurfaceHeight(g, xz.x, xz.y) + layer.lift, xz.y); };
+      for (size_t i = 0; i + 1 < path.points.size(); ++i) {
+        const Vec2 a = path.points[i], ab = path.points[i + 1] - a;
+        const float len = glm::length(ab);
+        if (len <= 0) continue;
+        const Vec2 side = Vec2(-ab.y, ab.x) / len * half;
+        const int steps = std::max(1, int(std::ceil(len)));
+        for (int k = 0; k < steps; ++k) {
+          const Vec2 c0 = a + ab * (float(k) / float(steps)), c1 = a + ab * (float(k + 1) / float(steps));
+          UpTriangle(b, at(c0 - side), at(c0 + side), at(c1 + side), layer.colour);
+          UpTriangle(b, at(c0 - side), at(c1 + side), at(c1 - side), layer.colour);
+        }
+      }
+      for (const Vec2 centre : path.points) {
+        const int n = 12;
+        for (int k = 0; k < n; ++k) {
+          const float t0 = 2 * kPi * float(k) / float(n), t1 = 2 * kPi * float(k + 1) / float(n);
+          UpTriangle(b, at(centre), at(centre + Vec2(std::cos(t0), std::sin(t0)) * half),
+                     at(centre + Vec2(std::cos(t1), std::sin(t1)) * half), layer.colour);
+        }
+      }
+    }
+}
+
+/// Tufts of grass and a few flowers scattered over the gentle ground, off the roads; a few per cell (more
+/// on a coarse grid), lit as the ground is (their normals point up) so they read as grass from above.
+void AddGroundCover(MeshBuilder& b, const StaticGeometry& g) {
+  const size_t first = b.data().vertices.size();
+  const Colour blade = Shade(Mix(g.colour, Colour{0.34f, 0.56f, 0.16f, 1}, 0.5f), 0.92f);
+  const Colour flowers[] = {{0.97f, 0.95f, 0.88f, 1}, {1.0f, 0.85f, 0.2f, 1}, {0.85f, 0.35f, 0.55f, 1}};
+  const float area = g.cellSize * g.cellSize;
+  for (int r = 0; r + 1 < g.rows; ++r)
+    for (int c = 0; c + 1 < g.columns; ++c) {
+      const float slope =
+          std::fabs(g.HeightAt(c + 1, r) - g.HeightAt(c, r)) + std::fabs(g.HeightAt(c, r + 1) - g.HeightAt(c, r));
+      if (slope > 0.6f * g.cellSize) continue;
+      const int tufts = std::clamp(int(area * 0.3f + Hash(float(c) + 0.37f, float(r) + 0.71f) * 1.5f), 0, 3);
+      for (int t = 0; t < tufts; ++t) {
+        const float ft = float(t) * 7.13f;
+        const float n = Hash(float(c) + ft, float(r) + 2.9f);
+        const float jx = Hash(float(c) + 3.1f + ft, float(r)), jz = Hash(float(c), float(r) + 5.3f + ft);
+        const float x = (float(c) + 0.05f + jx * 0.9f) * g.cellSize, z = (float(r) + 0.05f + jz * 0.9f) * g.cellSize;
+        if (PathDistance(g, {x, z}) < 0.5f) continue;
+        const float y = SurfaceHeight(g, x, z) - 0.02f;
+        if (n < 0.04f) {
+          // A flower: four petals round its heart, a hand above the ground.
+          const Colour petal = flowers[int(n * 75) % 3];
+          const Vec3 heart(x, y + 0.28f, z);
+          for (int k = 0; k < 4; ++k) {
+            const float a = kPi * 0.5f * float(k) + jx;
+            const Vec3 out(std::cos(a) * 0.17f, 0.03f, std::sin(a) * 0.17f);
+            const Vec3 across(-std::sin(a) * 0.08f, 0, std::cos(a) * 0.08f);
+            UpTriangle(b, heart, heart + out + across, heart + out - across, petal);
+          }
+          b.Triangle({x, y, z}, {x + 0.025f, y, z}, heart, blade, true);
+          continue;
+        }
+        // A tuft: four blades leaning out from one root.
+        const Colour col = Shade(blade, 0.85f + 0.3f * n);
+        const float tall = 0.3f + 0.25f * n;
+        for (int k = 0; k < 4; ++k) {
+          const float a = 2 * kPi * float(k) / 4.0f + jz * 3;
+          const Vec3 dir(std::cos(a), 0, std::sin(a)), across(-dir.z * 0.07f, 0, dir.x * 0.07f);
+          UpTriangle(b, Vec3(x, y, z) - across, Vec3(x, y, z) + across, Vec3(x, y + tall, z) + dir * 0.2f, col);
+        }
+      }
+    }
+  for (size_t i = first; i < b.data().vertices.size(); ++i) {
+    MeshVertex& v = b.data().vertices[i];
+    v.normal[0] = 0, v.normal[1] = 1, v.normal[2] = 0;
+  }
+}
+
 void AddTerrain(MeshBuilder& b, const StaticGeometry& g, const glm::mat4& world) {
   if (g.columns < 2 || g.rows < 2 || g.heights.size() < size_t(g.columns) * size_t(g.rows)) return;
   float lo = g.heights[0], hi = g.heights[0];
@@ -214,6 +333,8 @@ void AddTerrain(MeshBuilder& b, const StaticGeometry& g, const glm::mat4& world)
         b.Triangle(p10, p01, p11, Shade(col, 0.985f));
       }
     }
+  AddPaths(b, g);
+  AddGroundCover(b, g);
   b.ResetTransform();
 }
 
@@ -563,7 +684,7 @@ RenderStats Renderer::Draw(const Scene& scene, glm::ivec2 pixels) {
     // The shadow mesh has only joint 0, so each shadow takes one matrix (drawn with one joint per instance).
     const int shadowBase = int(m.joints.size() / 4);
     for (const auto& [obj, side] : shadowed)
-      m.PushMatrix(glm::translate(glm::mat4(1), obj->transform.position() + Vec3(0, 0.04f, 0)));
+      m.PushMatrix(glm::translate(glm::mat4(1), obj->transform.position() + Vec3(0, 0.1f, 0)));
     for (auto it = m.blends.begin(); it != m.blends.end();) {
       if (!it->second.used && !scene.IsAlive(it->first))
         it = m.blends.erase(it);

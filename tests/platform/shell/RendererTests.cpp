@@ -194,7 +194,15 @@ TEST(Renderer, TheGamesVillageAndWarAsAPlayerSeesThem) {
   const Vec3 ahead = crowd.WorldToScreenPoint(d.player->transform().position() + Vec3(0, 0, 6), screen);
   EXPECT_GT(ahead.y, kHeight * 0.6f);
   EXPECT_LT(ahead.y, kHeight * 1.0f);
-  Keep(Draw(renderer, ctx.scene, *window), "village-start.png");
+  const Picture start = Draw(renderer, ctx.scene, *window);
+  Keep(start, "village-start.png");
+  // He starts on the west road: packed earth beside him, grass a few steps north of it.
+  const Vec3 road = crowd.WorldToScreenPoint(d.player->transform().position() + Vec3(-4, 0, 0), screen);
+  const Vec3 grass = crowd.WorldToScreenPoint(d.player->transform().position() + Vec3(-4, 0, 5.5f), screen);
+  const uint8_t* earth = start.At(int(road.x), int(road.y));
+  const uint8_t* green = start.At(int(grass.x), int(grass.y));
+  EXPECT_GT(earth[0], earth[1] + 10) << "no road under the leader";
+  EXPECT_GT(green[1], green[0] + 20) << "the road is everywhere";
 
   // Up to the helmet on its stand: it turns in front of the leader.
   const GameObject* helmet = nullptr;
@@ -213,6 +221,12 @@ TEST(Renderer, TheGamesVillageAndWarAsAPlayerSeesThem) {
   ASSERT_GT(at.z, 0);
   EXPECT_GT(CountGold(b, Box(b, at, 70)), 500) << "the helmet is not in view";
   EXPECT_GT(CountChanged(a, b, Box(b, at, 70)), 80) << "the helmet stands still";
+
+  // Down the road to the commander by the barracks: houses, roofs and the square in view.
+  const GameObject* commander = ctx.scene.Find("missionCommander");
+  ASSERT_NE(commander, nullptr);
+  EXPECT_TRUE(WalkInTheVillage(ctx, commander->transform.position(), 5.0f, 30)) << "the leader never reached the commander";
+  Keep(Draw(renderer, ctx.scene, *window), "village-square.png");
 
   // The war: followers bought, War, and the leader walks at the undead until his archers shoot.
   ctx.Recruit(6, 4);
