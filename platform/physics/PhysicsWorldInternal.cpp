@@ -382,6 +382,7 @@ ObjectBody& PhysicsWorldInternal::BodyFor(GameObject& object, bool needsGhost) {
   body->index = mBodies.size();
   ObjectBody& ref = *body;
   mBodies.push_back(std::move(body));
+  mPoseWatch.push_back(PoseWatch{&object});
   mBodyOfObject[KeyOf(object.id())] = &ref;
   if (needsGhost) {
     MakeGhost(ref);
@@ -408,6 +409,7 @@ void PhysicsWorldInternal::MakeGhost(ObjectBody& body) {
   ghost->setCollisionFlags(btCollisionObject::CF_KINEMATIC_OBJECT);
   body.collisionObject = std::move(ghost);
   body.poseKnown = false;
+  MarkUnsettled(body);
 }
 
 void PhysicsWorldInternal::RemoveBody(ObjectBody& body) {
@@ -417,11 +419,13 @@ void PhysicsWorldInternal::RemoveBody(ObjectBody& body) {
   std::unique_ptr<ObjectBody> owned = std::move(mBodies[i]);
   if (i + 1 != mBodies.size()) {
     mBodies[i] = std::move(mBodies.back());
+    mPoseWatch[i] = mPoseWatch.back();
     ObjectBody& moved = *mBodies[i];
     moved.index = i;
     if (moved.inWorld) moved.collisionObject->getBroadphaseHandle()->m_collisionFilterMask = int(i);
   }
   mBodies.pop_back();
+  mPoseWatch.pop_back();
 }
 
 ColliderProxy* PhysicsWorldInternal::Register(ColliderRegistration& link, Component& owner, EColliderRole role,
@@ -436,7 +440,8 @@ ColliderProxy* PhysicsWorldInternal::Register(ColliderRegistration& link, Compon
   proxy->body = &body;
   proxy->role = role;
   proxy->readShape = readShape;
-  proxy->shapeDesc = ReadShape(*proxy);
+  const ColliderShape raw = readShape(owner);
+  proxy->shapeDesc = Sanitized(*proxy, raw);
   proxy->shape = BuildShape(proxy->shapeDesc);
   proxy->child = int(body.colliders.size());
   body.compound->addChildShape(ChildLocal(proxy->shapeDesc, owner.gameObject().transform.rotation()), proxy->shape.get());
@@ -447,11 +452,13 @@ ColliderProxy* PhysicsWorldInternal::Register(ColliderRegistration& link, Compon
   if (role == EColliderRole::Trigger) {
     proxy->triggerIndex = mTriggers.size();
     mTriggers.push_back(proxy.get());
+    ++mPoseWatch[body.index].triggers;
   }
-  ColliderProxy* raw = proxy.get();
+  ColliderProxy* made = proxy.get();
   mColliders.push_back(std::move(proxy));
+  mShapeWatch.push_back(ShapeWatch{&owner, readShape, &body, raw});
   SyncBody(body);
-  return raw;
+  return made;
 }
 
 void PhysicsWorldInternal::Unregister(ColliderProxy* proxy) {
@@ -473,19 +480,25 @@ void PhysicsWorldInternal::Unregister(ColliderProxy* proxy) {
     mTriggers[t] = mTriggers.back();
     mTriggers[t]->triggerIndex = t;
     mTriggers.pop_back();
+    --mPoseWatch[body.index].triggers;
   }
   const size_t i = proxy->index;
   std::unique_ptr<ColliderProxy> owned = std::move(mColliders[i]);
   if (i + 1 != mColliders.size()) {
     mColliders[i] = std::move(mColliders.back());
+    mShapeWatch[i] = mShapeWatch.back();
     mColliders[i]->index = i;
   }
   mColliders.pop_back();
+  mShapeWatch.pop_back();
   if (body.colliders.empty()) {
     RemoveBody(body);
-  } else if (body.inWorld) {
-    body.compound->recalculateLocalAabb();
-    mWorld->updateSingleAabb(body.collisionObject.get());
+  } else {
+    MarkUnsettled(body);
+    if (body.inWorld) {
+      body.compound->recalculateLocalAabb();
+      mWorld->updateSingleAabb(body.collisionObject.get());
+    }
   }
 }
 
@@ -503,8 +516,7 @@ void PhysicsWorldInternal::UnregisterBody(PhysicsBody& body) {
   body.mLink.world = nullptr;
 }
 
-ColliderShape PhysicsWorldInternal::ReadShape(ColliderProxy& proxy) const {
-  ColliderShape desc = proxy.readShape(*proxy.owner);
+ColliderShape PhysicsWorldInternal::Sanitized(ColliderProxy& proxy, ColliderShape desc) const {
   if (!Sanitize(desc) && !proxy.warnedShape) {
     proxy.warnedShape = true;
     Log::Warning("physics: collider on '", proxy.object->name, "' has a size that is not finite or too small; using ",
@@ -552,9 +564,14 @@ void PhysicsWorldInternal::PlaceChildren(ObjectBody& body, Vec3 position, Quat r
 
 void PhysicsWorldInternal::SyncBody(ObjectBody& body) {
   GameObject& object = *body.object;
+  PoseWatch& watch = mPoseWatch[body.index];
   // Shapes edited since the last step take effect now.
   for (ColliderProxy* c : body.colliders) {
-    const ColliderShape desc = ReadShape(*c);
+    ShapeWatch& fields = mShapeWatch[c->index];
+    const ColliderShape raw = c->readShape(*c->owner);
+    if (raw == fields.raw) continue;  // the same fields give the same clamped shape
+    fields.raw = raw;
+    const ColliderShape desc = Sanitized(*c, raw);
     if (desc == c->shapeDesc) continue;
     std::unique_ptr<btConvexShape> fresh = BuildShape(desc);
     btCompoundShapeChild& child = body.compound->getChildList()[c->child];
@@ -565,12 +582,7 @@ void PhysicsWorldInternal::SyncBody(ObjectBody& body) {
     c->shapeDesc = desc;
     body.childrenChanged = true;
   }
-  body.liveTriggers = 0;
-  for (size_t i = 0; i < body.colliders.size(); ++i) {
-    const bool live = body.colliders[i]->live();
-    body.hot[i].live = live;
-    if (live && body.colliders[i]->role == EColliderRole::Trigger) ++body.liveTriggers;
-  }
+  watch.shapeChanged = false;
   const Vec3 position = object.transform.position();
   const Quat rotation = object.transform.rotation();
   if (!IsFinite(position) || !IsFinite(rotation)) {
@@ -583,18 +595,54 @@ void PhysicsWorldInternal::SyncBody(ObjectBody& body) {
       body.inWorld = false;
     }
     for (ColliderProxy* c : body.colliders) c->inside.clear();
-    body.liveTriggers = 0;
+    watch.steady = false;
     return;
   }
   if (body.inWorld && body.poseKnown && !body.childrenChanged && position == body.lastPosition &&
-      rotation == body.lastRotation)
+      rotation == body.lastRotation) {
+    watch.steady = true;
     return;
+  }
   PlaceChildren(body, position, rotation);
   if (body.inWorld) {
     mWorld->updateSingleAabb(body.collisionObject.get());
   } else {
     mWorld->addCollisionObject(body.collisionObject.get(), kObjectGroup, int(body.index));
     body.inWorld = true;
+  }
+  watch.position = position;
+  watch.rotation = rotation;
+  watch.steady = true;
+}
+
+void PhysicsWorldInternal::SyncChangedBodies() {
+  // Each entry points at memory of its own (a component, an object); asking for it a few entries
+  // ahead lets those loads overlap instead of waiting for each in turn.
+  constexpr size_t kAhead = 8;
+  const size_t colliders = mShapeWatch.size();
+  for (size_t i = 0; i < colliders; ++i) {
+    if (i + kAhead < colliders) {
+      const char* next = reinterpret_cast<const char*>(mShapeWatch[i + kAhead].owner);
+      __builtin_prefetch(next);
+      __builtin_prefetch(next + 64);
+    }
+    const ShapeWatch& w = mShapeWatch[i];
+    if (!(w.read(*w.owner) == w.raw)) mPoseWatch[w.body->index].shapeChanged = true;
+  }
+  const size_t bodies = mPoseWatch.size();
+  for (size_t i = 0; i < bodies; ++i) {
+    if (i + kAhead < bodies) {
+      const char* next = reinterpret_cast<const char*>(&mPoseWatch[i + kAhead].object->transform);
+      __builtin_prefetch(next);
+      __builtin_prefetch(next + sizeof(Transform) - 1);
+    }
+    const PoseWatch& w = mPoseWatch[i];
+    if (!w.steady || w.shapeChanged) {
+      SyncBody(*mBodies[i]);
+      continue;
+    }
+    const Transform& t = w.object->transform;
+    if (!(t.position() == w.position) || !(t.rotation() == w.rotation)) SyncBody(*mBodies[i]);
   }
 }
 
@@ -710,9 +758,9 @@ bool PhysicsWorldInternal::Overlapping(const ColliderProxy& a, const ColliderHot
 void PhysicsWorldInternal::TestTriggers(ObjectBody& triggers, const ObjectBody& others) {
   for (size_t i = 0; i < triggers.hot.size(); ++i) {
     const ColliderHot& t = triggers.hot[i];
-    if (!t.trigger || !t.live) continue;
+    if (!t.trigger || !triggers.colliders[i]->live()) continue;
     for (size_t k = 0; k < others.hot.size(); ++k) {
-      if (!others.hot[k].live) continue;
+      if (!others.colliders[k]->live()) continue;
       if (Overlapping(*triggers.colliders[i], t, *others.colliders[k], others.hot[k])) {
         triggers.colliders[i]->touching.push_back(others.objectId);
         break;
@@ -748,7 +796,7 @@ void PhysicsWorldInternal::SweepFastTriggers() {
 
 void PhysicsWorldInternal::FixedStep(Scene& scene, float dt) {
   IntegrateBodies(dt);
-  for (size_t i = 0; i < mBodies.size(); ++i) SyncBody(*mBodies[i]);
+  SyncChangedBodies();
   mBroadphase->calculateOverlappingPairs(mDispatcher.get());
 
   // Exact overlaps between a trigger of one object and the colliders of the other.
@@ -756,12 +804,14 @@ void PhysicsWorldInternal::FixedStep(Scene& scene, float dt) {
   for (int i = 0; i < pairs.size(); ++i) {
     const btBroadphaseProxy* p0 = pairs[i].m_pProxy0;
     const btBroadphaseProxy* p1 = pairs[i].m_pProxy1;
+    const bool triggers0 = mPoseWatch[IndexOf(p0)].triggers != 0;
+    const bool triggers1 = mPoseWatch[IndexOf(p1)].triggers != 0;
+    if (!triggers0 && !triggers1) continue;
+    if (!TestAabbAgainstAabb2(p0->m_aabbMin, p0->m_aabbMax, p1->m_aabbMin, p1->m_aabbMax)) continue;
     ObjectBody& b0 = *mBodies[IndexOf(p0)];
     ObjectBody& b1 = *mBodies[IndexOf(p1)];
-    if (b0.liveTriggers == 0 && b1.liveTriggers == 0) continue;
-    if (!TestAabbAgainstAabb2(p0->m_aabbMin, p0->m_aabbMax, p1->m_aabbMin, p1->m_aabbMax)) continue;
-    if (b0.liveTriggers) TestTriggers(b0, b1);
-    if (b1.liveTriggers) TestTriggers(b1, b0);
+    if (triggers0) TestTriggers(b0, b1);
+    if (triggers1) TestTriggers(b1, b0);
   }
   if (!mBodySteps.empty()) SweepFastTriggers();
 

@@ -68,7 +68,26 @@ struct ColliderHot {
   float radius = 0;
   bool round = false;           ///< sphere or capsule: overlap is a segment distance
   bool trigger = false;
-  bool live = false;            ///< taken at the step's sync
+};
+
+/// What the fixed step compares to find the colliders whose component fields changed, in one flat list
+/// (parallel to the world's collider list) so a step over thousands of still colliders reads little
+/// beyond the components themselves.
+struct ShapeWatch {
+  Component* owner = nullptr;
+  ColliderRegistration::ShapeReader read = nullptr;
+  ObjectBody* body = nullptr;
+  ColliderShape raw;  ///< the component's fields as last read, before clamping
+};
+
+/// What the fixed step compares to find the bodies that moved, parallel to the world's body list.
+struct PoseWatch {
+  GameObject* object = nullptr;
+  Vec3 position{0, 0, 0};     ///< the object's world pose at the last sync
+  Quat rotation{1, 0, 0, 0};
+  bool steady = false;        ///< in the world, placed, and no collider added or removed since
+  bool shapeChanged = false;  ///< a collider's fields differ from the last read
+  uint16_t triggers = 0;      ///< trigger colliders registered on the body
 };
 
 /// The Bullet object of one scene object: a compound of its colliders.
@@ -84,7 +103,6 @@ struct ObjectBody {
   bool poseKnown = false;
   bool childrenChanged = true;
   bool warnedPose = false;
-  int liveTriggers = 0;      ///< at the step's sync
   Vec3 lastPosition{0, 0, 0};
   Quat lastRotation{1, 0, 0, 0};
   bool isGhost() const { return collisionObject->getInternalType() == btCollisionObject::CO_GHOST_OBJECT; }
@@ -170,7 +188,12 @@ class PhysicsWorldInternal {
   void SyncBody(ObjectBody& body);
   void PlaceChildren(ObjectBody& body, Vec3 position, Quat rotation);
   std::unique_ptr<btConvexShape> BuildShape(const ColliderShape& desc) const;
-  ColliderShape ReadShape(ColliderProxy& proxy) const;
+  /// The shape a collider's component fields describe, clamped to usable sizes (warns once if not).
+  ColliderShape Sanitized(ColliderProxy& proxy, ColliderShape raw) const;
+  /// Syncs the bodies whose pose or collider fields changed since their last sync (or that are not
+  /// settled in the world); the others are left as they are, which is what their sync would do.
+  void SyncChangedBodies();
+  void MarkUnsettled(ObjectBody& body) { mPoseWatch[body.index].steady = false; }
   void AddStaticObject(std::unique_ptr<btCollisionObject>& object, btCollisionShape* shape, const btTransform& pose);
   void IntegrateBodies(float dt);
   bool Overlapping(const ColliderProxy& a, const ColliderHot& ha, const ColliderProxy& b, const ColliderHot& hb) const;
@@ -192,8 +215,10 @@ class PhysicsWorldInternal {
   TriangleMesh mStaticGeometry;
 
   std::vector<std::unique_ptr<ColliderProxy>> mColliders;
+  std::vector<ShapeWatch> mShapeWatch;  ///< mShapeWatch[i] belongs to mColliders[i]
   std::vector<ColliderProxy*> mTriggers;
   std::vector<std::unique_ptr<ObjectBody>> mBodies;
+  std::vector<PoseWatch> mPoseWatch;    ///< mPoseWatch[i] belongs to mBodies[i]
   std::unordered_map<uint64_t, ObjectBody*> mBodyOfObject;
   std::vector<PhysicsBody*> mPhysicsBodies;
   std::vector<BodyStep> mBodySteps;   ///< physics bodies moved in this step, for swept triggers
