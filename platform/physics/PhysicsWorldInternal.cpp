@@ -562,25 +562,27 @@ void PhysicsWorldInternal::PlaceChildren(ObjectBody& body, Vec3 position, Quat r
   body.childrenChanged = false;
 }
 
-void PhysicsWorldInternal::SyncBody(ObjectBody& body) {
+void PhysicsWorldInternal::SyncBody(ObjectBody& body, bool readShapes) {
   GameObject& object = *body.object;
   PoseWatch& watch = mPoseWatch[body.index];
   // Shapes edited since the last step take effect now.
-  for (ColliderProxy* c : body.colliders) {
-    ShapeWatch& fields = mShapeWatch[c->index];
-    const ColliderShape raw = c->readShape(*c->owner);
-    if (raw == fields.raw) continue;  // the same fields give the same clamped shape
-    fields.raw = raw;
-    const ColliderShape desc = Sanitized(*c, raw);
-    if (desc == c->shapeDesc) continue;
-    std::unique_ptr<btConvexShape> fresh = BuildShape(desc);
-    btCompoundShapeChild& child = body.compound->getChildList()[c->child];
-    child.m_childShape = fresh.get();
-    child.m_childShapeType = fresh->getShapeType();
-    child.m_childMargin = fresh->getMargin();
-    c->shape = std::move(fresh);
-    c->shapeDesc = desc;
-    body.childrenChanged = true;
+  if (readShapes) {
+    for (ColliderProxy* c : body.colliders) {
+      ShapeWatch& fields = mShapeWatch[c->index];
+      const ColliderShape raw = c->readShape(*c->owner);
+      if (raw == fields.raw) continue;  // the same fields give the same clamped shape
+      fields.raw = raw;
+      const ColliderShape desc = Sanitized(*c, raw);
+      if (desc == c->shapeDesc) continue;
+      std::unique_ptr<btConvexShape> fresh = BuildShape(desc);
+      btCompoundShapeChild& child = body.compound->getChildList()[c->child];
+      child.m_childShape = fresh.get();
+      child.m_childShapeType = fresh->getShapeType();
+      child.m_childMargin = fresh->getMargin();
+      c->shape = std::move(fresh);
+      c->shapeDesc = desc;
+      body.childrenChanged = true;
+    }
   }
   watch.shapeChanged = false;
   const Vec3 position = object.transform.position();
@@ -615,34 +617,58 @@ void PhysicsWorldInternal::SyncBody(ObjectBody& body) {
   watch.steady = true;
 }
 
+namespace {
+
+void Prefetch(const void* p, size_t bytes) {
+  const char* c = static_cast<const char*>(p);
+  for (size_t at = 0; at < bytes; at += 64) __builtin_prefetch(c + at);
+}
+
+}  // namespace
+
 void PhysicsWorldInternal::SyncChangedBodies() {
-  // Each entry points at memory of its own (a component, an object); asking for it a few entries
-  // ahead lets those loads overlap instead of waiting for each in turn.
+  // Each entry points at memory of its own (a component, an object, a body and its Bullet parts);
+  // asking for it some entries ahead lets those loads overlap instead of waiting for each in turn.
   constexpr size_t kAhead = 8;
   const size_t colliders = mShapeWatch.size();
   for (size_t i = 0; i < colliders; ++i) {
-    if (i + kAhead < colliders) {
-      const char* next = reinterpret_cast<const char*>(mShapeWatch[i + kAhead].owner);
-      __builtin_prefetch(next);
-      __builtin_prefetch(next + 64);
-    }
+    if (i + kAhead < colliders) Prefetch(mShapeWatch[i + kAhead].owner, 128);
     const ShapeWatch& w = mShapeWatch[i];
     if (!(w.read(*w.owner) == w.raw)) mPoseWatch[w.body->index].shapeChanged = true;
   }
+  mToSync.clear();
   const size_t bodies = mPoseWatch.size();
   for (size_t i = 0; i < bodies; ++i) {
-    if (i + kAhead < bodies) {
-      const char* next = reinterpret_cast<const char*>(&mPoseWatch[i + kAhead].object->transform);
-      __builtin_prefetch(next);
-      __builtin_prefetch(next + sizeof(Transform) - 1);
-    }
+    if (i + kAhead < bodies) Prefetch(&mPoseWatch[i + kAhead].object->transform, sizeof(Transform));
     const PoseWatch& w = mPoseWatch[i];
-    if (!w.steady || w.shapeChanged) {
-      SyncBody(*mBodies[i]);
-      continue;
-    }
     const Transform& t = w.object->transform;
-    if (!(t.position() == w.position) || !(t.rotation() == w.rotation)) SyncBody(*mBodies[i]);
+    if (!w.steady || w.shapeChanged || !(t.position() == w.position) || !(t.rotation() == w.rotation))
+      mToSync.push_back(uint32_t(i));
+  }
+  // In body order, as a sync of every body would go; the Bullet parts of a body are three loads deep.
+  const size_t count = mToSync.size();
+  for (size_t k = 0; k < count; ++k) {
+    if (k + 6 < count) Prefetch(mBodies[mToSync[k + 6]].get(), sizeof(ObjectBody));
+    if (k + 4 < count) {
+      const ObjectBody& b = *mBodies[mToSync[k + 4]];
+      Prefetch(b.colliders.data(), sizeof(ColliderProxy*));
+      Prefetch(b.hot.data(), sizeof(ColliderHot));
+      Prefetch(b.collisionObject.get(), sizeof(btCollisionObject));
+      Prefetch(b.compound.get(), sizeof(btCompoundShape));
+    }
+    if (k + 2 < count) {
+      const ObjectBody& b = *mBodies[mToSync[k + 2]];
+      for (const ColliderProxy* c : b.colliders) Prefetch(c, sizeof(ColliderProxy));
+      if (b.compound->getNumChildShapes() > 0) Prefetch(b.compound->getChildList(), sizeof(btCompoundShapeChild));
+      Prefetch(b.collisionObject->getBroadphaseHandle(), sizeof(btDbvtProxy));
+    }
+    if (k + 1 < count) {
+      const ObjectBody& b = *mBodies[mToSync[k + 1]];
+      if (const btBroadphaseProxy* handle = b.collisionObject->getBroadphaseHandle())
+        Prefetch(static_cast<const btDbvtProxy*>(handle)->leaf, sizeof(btDbvtNode));
+    }
+    ObjectBody& body = *mBodies[mToSync[k]];
+    SyncBody(body, mPoseWatch[body.index].shapeChanged);
   }
 }
 

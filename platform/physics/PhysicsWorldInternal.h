@@ -185,7 +185,8 @@ class PhysicsWorldInternal {
   ObjectBody& BodyFor(GameObject& object, bool needsGhost);
   void MakeGhost(ObjectBody& body);
   void RemoveBody(ObjectBody& body);
-  void SyncBody(ObjectBody& body);
+  /// `readShapes` false: the caller has just compared every collider's fields with the last read.
+  void SyncBody(ObjectBody& body, bool readShapes = true);
   void PlaceChildren(ObjectBody& body, Vec3 position, Quat rotation);
   std::unique_ptr<btConvexShape> BuildShape(const ColliderShape& desc) const;
   /// The shape a collider's component fields describe, clamped to usable sizes (warns once if not).
@@ -219,6 +220,7 @@ class PhysicsWorldInternal {
   std::vector<ColliderProxy*> mTriggers;
   std::vector<std::unique_ptr<ObjectBody>> mBodies;
   std::vector<PoseWatch> mPoseWatch;    ///< mPoseWatch[i] belongs to mBodies[i]
+  std::vector<uint32_t> mToSync;        ///< bodies the step's sync visits, reused between steps
   std::unordered_map<uint64_t, ObjectBody*> mBodyOfObject;
   std::vector<PhysicsBody*> mPhysicsBodies;
   std::vector<BodyStep> mBodySteps;   ///< physics bodies moved in this step, for swept triggers
