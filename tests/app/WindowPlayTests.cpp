@@ -34,7 +34,9 @@ namespace {
 ::testing::Environment* const kDisplay = ::testing::AddGlobalTestEnvironment(new test::OwnDisplay);
 
 using test::WarAim;
-constexpr float kFrame = 1.0f / 60.0f;
+/// The window's frame time in these tests: a 30 Hz display. Drawing is most of a frame's cost under the
+/// sanitizers and Mesa's software renderer, so half the frames of 60 Hz halve the test's time.
+constexpr float kFrame = 1.0f / 30.0f;
 constexpr float kTurnLeeway = 8;  ///< [degrees] the player stops turning within this much of his aim
 
 /// The window's game with a data folder of its own, stepped one window frame at a time.
