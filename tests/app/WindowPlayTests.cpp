@@ -126,6 +126,8 @@ class Hands {
   /// The war, one frame's worth: turn toward the aim, walk at it, strike when close (none: let go).
   virtual void Fight(Session& s, std::optional<WarAim> aim) = 0;
   virtual void End(Session&) {}
+
+  int tapsWhileHolding = 0;  ///< buttons tapped while another finger held a pad
 };
 
 // ---- Mouse and keyboard ---------------------------------------------------------------------------------
@@ -297,7 +299,7 @@ class Touch : public Hands {
       }
       if (s.Shown("btAtk")) {
         mSpinWait = 0;
-        ++spins;
+        tapsWhileHolding += mHeld.count(kLeftThumb) > 0;
         Press(s, "btAtk");
       }
       return;
@@ -315,8 +317,6 @@ class Touch : public Hands {
     Hold(s, kLeftThumb, std::nullopt);
     Hold(s, kRightThumb, std::nullopt);
   }
-
-  int spins = 0;
 
  private:
   static constexpr SDL_FingerID kLeftThumb = 1, kRightThumb = 2;
@@ -494,7 +494,7 @@ TEST_P(WindowPlay, FromTheMainPanelToAWonWarAndBackToTheVillage) {
   // The war, with the hands' own controls; a picture of it halfway in.
   const int warStart = s.frames();
   bool pictured = false, wasSpinning = false;
-  int spins = 0;
+  int spins = 0, walking = 0, turning = 0;
   const bool over = s.RunUntil([&] { return d.gameStatus == EGameStatus::WIN || d.gameStatus == EGameStatus::LOST; },
                                180, [&] {
                                  const bool playing = d.gameStatus == EGameStatus::PLAYING && d.player &&
@@ -505,6 +505,10 @@ TEST_P(WindowPlay, FromTheMainPanelToAWonWarAndBackToTheVillage) {
                                  const bool spinning = playing && d.player->IsPlaying(d.player->attackF1AnimName);
                                  spins += spinning && !wasSpinning;
                                  wasSpinning = spinning;
+                                 if (playing) {
+                                   walking += d.player->moveY > 0 || d.player->moveKeyY > 0;
+                                   turning += d.player->rotate != 0 || d.player->rotateKey != 0;
+                                 }
                                  if (!pictured && aim && aim->close) {
                                    pictured = true;
                                    PushKey(SDL_SCANCODE_F12, true);
@@ -516,6 +520,11 @@ TEST_P(WindowPlay, FromTheMainPanelToAWonWarAndBackToTheVillage) {
   ASSERT_TRUE(over) << "the war did not end in 180 s";
   ASSERT_EQ(d.gameStatus, EGameStatus::WIN) << "the war was lost";
   EXPECT_GE(spins, 2) << "the warrior's attack (the spin) hardly ever started";
+  EXPECT_GT(walking, 0) << "the warrior never walked forward";
+  EXPECT_GT(turning, 0) << "the warrior never turned";
+  if (GetParam() == EWay::Touch) {
+    EXPECT_GE(hands->tapsWhileHolding, 2) << "Spin was not tapped with a thumb on the pad";
+  }
   s.Frames(2);
   ASSERT_TRUE(d.pnlResult->activeSelf());
   EXPECT_EQ(d.lblResult->text, "WIN");
