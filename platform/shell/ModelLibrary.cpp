@@ -323,7 +323,7 @@ const MeshData& ModelLibrary::Get(const ModelDesc& desc, bool far) {
   return *slot;
 }
 
-MeshData ModelLibrary::BlobShadow() {
+MeshData ModelLibrary::BlobShadow(bool blob) {
   MeshBuilder b;
   const int n = 16;
   for (int i = 0; i < n; ++i) {
@@ -333,7 +333,7 @@ MeshData ModelLibrary::BlobShadow() {
                Colour{0, 0, 0, 0.55f});
   }
   // The rim vertices fade out: every vertex that is not the centre gets no alpha.
-  MeshData m = b.Take();
+  MeshData m = blob ? b.Take() : MeshData{};
   for (MeshVertex& v : m.vertices)
     if (v.position[0] != 0 || v.position[2] != 0) v.colour[3] = 0;
   // A thin white ring round it, tinted with the side's colour when drawn, so armies read apart from afar.

@@ -25,8 +25,9 @@ class ModelLibrary {
   static bool IsPerson(const std::string& kind);
   /// True for the pick-ups, drawn part lit by their own glint so they shine from any side.
   static bool Glows(const std::string& kind);
-  /// A soft dark disc lying on the ground (alpha fades to the rim).
-  static MeshData BlobShadow();
+  /// A soft dark disc lying on the ground (alpha fades to the rim) inside a thin ring the side's colour
+  /// tints; without `blob` the ring alone (for those the sun's shadow map covers).
+  static MeshData BlobShadow(bool blob = true);
 
   static MeshData Build(const ModelDesc& desc, bool far = false);
 

@@ -34,6 +34,8 @@ constexpr float kBlendSeconds = 0.1f;  ///< a new clip's pose blends in over thi
 constexpr float kFarModel = 35.0f;     ///< people farther than this from the eye get the coarse model [m]
 const Vec3 kSunDirection = glm::normalize(Vec3(-0.45f, -0.8f, 0.35f));  ///< the direction sunlight travels
 const Vec3 kFog{0.70f, 0.80f, 0.90f};
+constexpr int kShadowMapSize = 2048;  ///< texels along each side of the sun's depth map
+constexpr float kShadowRange = 40;    ///< the sun's shadows are cast within about this far of the eye [m]
 
 const char* kWorldVertex = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
@@ -71,11 +73,30 @@ uniform vec3 uFog;
 uniform vec2 uFogRange;
 uniform vec4 uTint;
 uniform float uGlow;
+uniform sampler2DShadow uShadowMap;
+uniform mat4 uLightViewProj;
+uniform int uShadows;
 out vec4 oColour;
+// How much sunlight reaches this point: 1 in the open, toward 0 where the sun's depth map says something
+// stands between (four filtered taps, softened edges).
+float Sunlit(vec3 n) {
+  if (uShadows == 0) return 1.0;
+  vec4 p = uLightViewProj * vec4(vWorld + n * 0.05, 1.0);
+  vec3 s = p.xyz / p.w * 0.5 + 0.5;
+  if (s.x <= 0.0 || s.y <= 0.0 || s.x >= 1.0 || s.y >= 1.0 || s.z >= 1.0) return 1.0;
+  vec2 texel = vec2(1.0 / float(textureSize(uShadowMap, 0).x));
+  float lit = 0.0;
+  lit += texture(uShadowMap, vec3(s.xy + vec2(-0.7, -0.7) * texel, s.z - 0.0008));
+  lit += texture(uShadowMap, vec3(s.xy + vec2(0.7, -0.7) * texel, s.z - 0.0008));
+  lit += texture(uShadowMap, vec3(s.xy + vec2(-0.7, 0.7) * texel, s.z - 0.0008));
+  lit += texture(uShadowMap, vec3(s.xy + vec2(0.7, 0.7) * texel, s.z - 0.0008));
+  return lit * 0.25;
+}
 void main() {
   vec4 colour = vColour * uTint;
   vec3 n = normalize(vNormal + vec3(0.0, 1e-5, 0.0));
   float sun = max(dot(n, -uSun), 0.0);
+  if (sun > 0.0) sun *= mix(0.25, 1.0, Sunlit(n));
   vec3 sky = vec3(0.55, 0.62, 0.75), ground = vec3(0.32, 0.27, 0.22);
   vec3 ambient = mix(ground, sky, n.y * 0.5 + 0.5);
   vec3 light = ambient * 0.75 + vec3(1.0, 0.93, 0.8) * sun * 0.85;
@@ -85,6 +106,10 @@ void main() {
   rgb = mix(rgb, uFog, fog * fog * 0.85);
   oColour = vec4(pow(rgb, vec3(0.95)), colour.a);
 }
+)";
+
+const char* kDepthFragment = R"(#version 330 core
+void main() {}
 )";
 
 const char* kSkyVertex = R"(#version 330 core
@@ -405,11 +430,18 @@ void AddCapsule(MeshBuilder& b, const StaticGeometry& g, const glm::mat4& world,
   b.ResetTransform();
 }
 
-/// The static world under one root object (a village, a battlefield), merged into one mesh.
-struct StaticGroup {
-  ObjectId root;
+/// A merged mesh of static pieces.
+struct StaticMesh {
   GpuMesh mesh;
   int64_t triangles = 0;
+};
+
+/// The static world under one root object (a village, a battlefield): its ground (terrain, roads, grass)
+/// and its solids (buildings, walls, trees, rocks), each merged into one mesh. Only the solids cast the
+/// sun's shadows: the ground is most of the depth map's pixels and throws almost none.
+struct StaticGroup {
+  ObjectId root;
+  StaticMesh ground, solid;
   size_t pieces = 0;
 };
 
@@ -432,14 +464,18 @@ struct Instance {
 struct Renderer::Impl {
   GLuint world = 0, sky = 0;
   GLint wJoints = -1, wBase = -1, wPer = -1, wViewProj = -1, wSun = -1, wEye = -1, wFog = -1, wFogRange = -1;
-  GLint wTint = -1, wGlow = -1;
+  GLint wTint = -1, wGlow = -1, wShadowMap = -1, wLightViewProj = -1, wShadows = -1;
+  GLuint depth = 0;  ///< the sun's depth pass: the world's vertex shader, no colour
+  GLint dJoints = -1, dBase = -1, dPer = -1, dViewProj = -1;
+  GLuint shadowFbo = 0, shadowTexture = 0;
+  bool shadows = false;  ///< the depth map could be made
   GLint sInvViewProj = -1, sEye = -1, sSun = -1, sFog = -1;
   GLuint skyVao = 0;
   GLuint jointBuffer = 0, jointTexture = 0;
   HudRenderer hud;
   ModelLibrary library;
   std::unordered_map<std::string, GpuMesh> models;
-  GpuMesh shadow;
+  GpuMesh shadow, ring;  ///< under people: blob shadow and side ring; the ring alone where the sun casts
   std::vector<StaticGroup> statics;
   std::unordered_map<ObjectId, size_t> staticSeen;  ///< static pieces counted per root when last built
   std::unordered_map<ObjectId, BlendState> blends;
@@ -449,7 +485,11 @@ struct Renderer::Impl {
   ~Impl() {
     for (auto& [k, m] : models) Free(m);
     Free(shadow);
-    for (StaticGroup& g : statics) Free(g.mesh);
+    Free(ring);
+    if (shadowTexture) glDeleteTextures(1, &shadowTexture);
+    if (shadowFbo) glDeleteFramebuffers(1, &shadowFbo);
+    if (depth) glDeleteProgram(depth);
+    for (StaticGroup& g : statics) Free(g.ground.mesh), Free(g.solid.mesh);
     if (jointTexture) glDeleteTextures(1, &jointTexture);
     if (jointBuffer) glDeleteBuffers(1, &jointBuffer);
     if (skyVao) glDeleteVertexArrays(1, &skyVao);
@@ -483,28 +523,31 @@ struct Renderer::Impl {
       auto seen = staticSeen.find(root);
       if (seen != staticSeen.end() && seen->second == pieces.size()) continue;
       staticSeen[root] = pieces.size();
-      MeshBuilder b;
+      MeshBuilder ground, solid;
       for (const StaticGeometry* g : pieces) {
         const glm::mat4 m = WorldMatrix(g->transform());
         const Vec3 p = g->transform().position();
         switch (g->shape) {
-          case EStaticShape::Terrain: AddTerrain(b, *g, m); break;
-          case EStaticShape::Box: AddBox(b, *g, m); break;
-          case EStaticShape::Capsule: AddCapsule(b, *g, m, Hash(p.x, p.z)); break;
+          case EStaticShape::Terrain: AddTerrain(ground, *g, m); break;
+          case EStaticShape::Box: AddBox(solid, *g, m); break;
+          case EStaticShape::Capsule: AddCapsule(solid, *g, m, Hash(p.x, p.z)); break;
         }
       }
       auto group = std::find_if(statics.begin(), statics.end(), [&](const StaticGroup& s) { return s.root == root; });
-      if (group == statics.end()) group = statics.insert(statics.end(), StaticGroup{root, {}, 0, 0});
-      Free(group->mesh);
-      const MeshData data = b.Take();
-      group->mesh = Upload(data);
-      group->triangles = int64_t(data.triangleCount());
+      if (group == statics.end()) group = statics.insert(statics.end(), StaticGroup{root, {}, {}, 0});
+      for (auto [builder, out] : {std::pair{&ground, &group->ground}, std::pair{&solid, &group->solid}}) {
+        Free(out->mesh);
+        const MeshData data = builder->Take();
+        out->mesh = Upload(data);
+        out->triangles = int64_t(data.triangleCount());
+      }
       group->pieces = pieces.size();
     }
     // Roots that are gone.
     std::erase_if(statics, [&](StaticGroup& s) {
       if (byRoot.count(s.root)) return false;
-      Free(s.mesh);
+      Free(s.ground.mesh);
+      Free(s.solid.mesh);
       staticSeen.erase(s.root);
       return true;
     });
@@ -551,6 +594,37 @@ Status Renderer::Init() {
   m.wFogRange = glGetUniformLocation(m.world, "uFogRange");
   m.wTint = glGetUniformLocation(m.world, "uTint");
   m.wGlow = glGetUniformLocation(m.world, "uGlow");
+  m.wShadowMap = glGetUniformLocation(m.world, "uShadowMap");
+  m.wLightViewProj = glGetUniformLocation(m.world, "uLightViewProj");
+  m.wShadows = glGetUniformLocation(m.world, "uShadows");
+  auto depth = LinkProgram("depth", kWorldVertex, kDepthFragment);
+  if (!depth) return Error{depth.error()};
+  m.depth = depth.value();
+  m.dJoints = glGetUniformLocation(m.depth, "uJoints");
+  m.dBase = glGetUniformLocation(m.depth, "uBase");
+  m.dPer = glGetUniformLocation(m.depth, "uJointsPerInstance");
+  m.dViewProj = glGetUniformLocation(m.depth, "uViewProj");
+  glGenTextures(1, &m.shadowTexture);
+  glBindTexture(GL_TEXTURE_2D, m.shadowTexture);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowMapSize, kShadowMapSize, 0, GL_DEPTH_COMPONENT,
+               GL_UNSIGNED_INT, nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  glGenFramebuffers(1, &m.shadowFbo);
+  glBindFramebuffer(GL_FRAMEBUFFER, m.shadowFbo);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, m.shadowTexture, 0);
+  glDrawBuffer(GL_NONE);
+  glReadBuffer(GL_NONE);
+  m.shadows = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glDrawBuffer(GL_BACK);
+  glReadBuffer(GL_BACK);
+  if (!m.shadows) Log::Warning("renderer: no depth map for the sun's shadows; people keep blob shadows only");
   m.sInvViewProj = glGetUniformLocation(m.sky, "uInvViewProj");
   m.sEye = glGetUniformLocation(m.sky, "uEye");
   m.sSun = glGetUniformLocation(m.sky, "uSun");
@@ -558,7 +632,8 @@ Status Renderer::Init() {
   glGenVertexArrays(1, &m.skyVao);
   glGenBuffers(1, &m.jointBuffer);
   glGenTextures(1, &m.jointTexture);
-  m.shadow = Upload(ModelLibrary::BlobShadow());
+  m.shadow = Upload(ModelLibrary::BlobShadow(true));
+  m.ring = Upload(ModelLibrary::BlobShadow(false));
   return m.hud.Init();
 }
 
@@ -591,6 +666,26 @@ RenderStats Renderer::Draw(const Scene& scene, glm::ivec2 pixels) {
     ++stats.drawCalls;
     stats.triangles += 1;
 
+    // The sun's view for its depth map: a square round the ground ahead of the eye, its centre held to
+    // whole texels so shadow edges do not crawl as the camera moves.
+    glm::mat4 lightViewProj(1);
+    {
+      const Vec3 forward = cam->transform().rotation() * Vec3(0, 0, 1);
+      const Vec3 centre = eye + forward * (kShadowRange * 0.5f);
+      const float radius = kShadowRange * 0.6f;
+      const glm::mat4 lightView = glm::lookAt(centre - kSunDirection * 200.0f, centre, glm::vec3(0, 1, 0));
+      glm::mat4 lightProj = glm::ortho(-radius, radius, -radius, radius, 1.0f, 400.0f);
+      const glm::vec4 c = lightProj * lightView * glm::vec4(centre, 1);
+      const float texel = 2.0f / float(kShadowMapSize);
+      lightProj = glm::translate(glm::mat4(1), glm::vec3(std::round(c.x / texel) * texel - c.x,
+                                                         std::round(c.y / texel) * texel - c.y, 0)) * lightProj;
+      lightViewProj = lightProj * lightView;
+    }
+    auto sunCasts = [&](Vec3 p) {
+      const glm::vec4 s = lightViewProj * glm::vec4(p, 1);
+      return m.shadows && std::fabs(s.x) < 0.95f && std::fabs(s.y) < 0.95f;
+    };
+
     // Frustum planes for culling models (Gribb-Hartmann from the clip matrix).
     glm::vec4 planes[6];
     const glm::mat4 t = glm::transpose(viewProj);
@@ -609,7 +704,12 @@ RenderStats Renderer::Draw(const Scene& scene, glm::ivec2 pixels) {
 
     // Collect the models, grouped by mesh.
     std::unordered_map<std::string, std::vector<Instance>> groups;
-    std::vector<std::pair<const GameObject*, Colour>> shadowed;
+    struct Shadowed {
+      const GameObject* obj;
+      Colour side;
+      bool sunCasts;  ///< near enough for the sun's depth map: the ring alone, no blob
+    };
+    std::vector<Shadowed> shadowed;
     scene.ForEachObject([&](GameObject& obj) {
       if (obj.isTemplate() || !obj.activeInHierarchy()) return;
       const ModelDesc* d = obj.GetComponent<ModelDesc>();
@@ -621,7 +721,7 @@ RenderStats Renderer::Draw(const Scene& scene, glm::ivec2 pixels) {
       }
       const bool far = glm::length(p - eye) > kFarModel * d->scale;
       groups[ModelLibrary::KeyOf(*d, far)].push_back({&obj, d, far});
-      if (ModelLibrary::IsPerson(d->kind)) shadowed.push_back({&obj, SideColour(d->style)});
+      if (ModelLibrary::IsPerson(d->kind)) shadowed.push_back({&obj, SideColour(d->style), !far && sunCasts(p)});
     });
 
     m.joints.clear();
@@ -629,7 +729,7 @@ RenderStats Renderer::Draw(const Scene& scene, glm::ivec2 pixels) {
     struct Batch {
       const GpuMesh* mesh;
       int base, count;
-      bool glow;
+      bool glow, far;
     };
     std::vector<Batch> batches;
     for (auto& [key, list] : groups) {
@@ -673,18 +773,18 @@ RenderStats Renderer::Draw(const Scene& scene, glm::ivec2 pixels) {
         if (!helmet) pose[size_t(EJoint::Helmet)] = glm::mat4(0);
         for (const glm::mat4& j : pose) m.PushMatrix(world * j);
       }
-      batches.push_back({&mesh, base, int(list.size()), ModelLibrary::Glows(list.front().desc->kind)});
+      batches.push_back({&mesh, base, int(list.size()), ModelLibrary::Glows(list.front().desc->kind), list.front().far});
       stats.models += int(list.size());
     }
     // Blob shadows on the ground under everyone standing.
     // Grouped by the side's colour: one draw each.
-    std::stable_sort(shadowed.begin(), shadowed.end(), [](const auto& a, const auto& b) {
-      return std::tie(a.second.r, a.second.g, a.second.b) < std::tie(b.second.r, b.second.g, b.second.b);
+    std::stable_sort(shadowed.begin(), shadowed.end(), [](const Shadowed& a, const Shadowed& b) {
+      return std::tie(a.sunCasts, a.side.r, a.side.g, a.side.b) < std::tie(b.sunCasts, b.side.r, b.side.g, b.side.b);
     });
     // The shadow mesh has only joint 0, so each shadow takes one matrix (drawn with one joint per instance).
     const int shadowBase = int(m.joints.size() / 4);
-    for (const auto& [obj, side] : shadowed)
-      m.PushMatrix(glm::translate(glm::mat4(1), obj->transform.position() + Vec3(0, 0.1f, 0)));
+    for (const Shadowed& sh : shadowed)
+      m.PushMatrix(glm::translate(glm::mat4(1), sh.obj->transform.position() + Vec3(0, 0.1f, 0)));
     for (auto it = m.blends.begin(); it != m.blends.end();) {
       if (!it->second.used && !scene.IsAlive(it->first))
         it = m.blends.erase(it);
@@ -698,12 +798,54 @@ RenderStats Renderer::Draw(const Scene& scene, glm::ivec2 pixels) {
     glBindTexture(GL_TEXTURE_BUFFER, m.jointTexture);
     glTexBuffer(GL_TEXTURE_BUFFER, GL_RGBA32F, m.jointBuffer);
 
+    // The sun's depth map: the static world and the near people and props, seen along the sunlight.
+    if (m.shadows) {
+      glBindFramebuffer(GL_FRAMEBUFFER, m.shadowFbo);
+      glViewport(0, 0, kShadowMapSize, kShadowMapSize);
+      glClear(GL_DEPTH_BUFFER_BIT);
+      glEnable(GL_DEPTH_TEST);
+      glDepthFunc(GL_LESS);
+      glDisable(GL_CULL_FACE);
+      glEnable(GL_POLYGON_OFFSET_FILL);
+      glPolygonOffset(1.5f, 3.0f);
+      glUseProgram(m.depth);
+      glUniform1i(m.dJoints, 0);
+      glUniformMatrix4fv(m.dViewProj, 1, GL_FALSE, &lightViewProj[0][0]);
+      glUniform1i(m.dPer, kJointCount);
+      glUniform1i(m.dBase, 0);
+      for (const StaticGroup& g : m.statics) {
+        const GameObject* root = scene.Get(g.root);
+        if (!root || !root->activeInHierarchy() || g.solid.mesh.indexCount == 0) continue;
+        glBindVertexArray(g.solid.mesh.vao);
+        glDrawElements(GL_TRIANGLES, g.solid.mesh.indexCount, GL_UNSIGNED_INT, nullptr);
+        ++stats.drawCalls;
+        stats.triangles += g.solid.triangles;
+      }
+      for (const Batch& b : batches) {
+        if (b.far) continue;
+        glUniform1i(m.dBase, b.base);
+        glBindVertexArray(b.mesh->vao);
+        glDrawElementsInstanced(GL_TRIANGLES, b.mesh->indexCount, GL_UNSIGNED_INT, nullptr, b.count);
+        ++stats.drawCalls;
+        stats.triangles += int64_t(b.mesh->indexCount / 3) * b.count;
+      }
+      glDisable(GL_POLYGON_OFFSET_FILL);
+      glBindFramebuffer(GL_FRAMEBUFFER, 0);
+      glViewport(0, 0, pixels.x, pixels.y);
+    }
+
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
     glEnable(GL_CULL_FACE);
     glFrontFace(GL_CW);
     glCullFace(GL_BACK);
     glUseProgram(m.world);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, m.shadows ? m.shadowTexture : 0);
+    glActiveTexture(GL_TEXTURE0);
+    glUniform1i(m.wShadowMap, 1);
+    glUniform1i(m.wShadows, m.shadows ? 1 : 0);
+    glUniformMatrix4fv(m.wLightViewProj, 1, GL_FALSE, &lightViewProj[0][0]);
     glUniform1i(m.wJoints, 0);
     glUniformMatrix4fv(m.wViewProj, 1, GL_FALSE, &viewProj[0][0]);
     glUniform3fv(m.wSun, 1, &kSunDirection[0]);
@@ -713,16 +855,19 @@ RenderStats Renderer::Draw(const Scene& scene, glm::ivec2 pixels) {
     glUniform4f(m.wTint, 1, 1, 1, 1);
     glUniform1f(m.wGlow, 0);
 
-    // The static world: one draw per root that is shown.
+    // The static world: two draws (ground, solids) per root that is shown.
     glUniform1i(m.wPer, kJointCount);
     glUniform1i(m.wBase, 0);
     for (const StaticGroup& g : m.statics) {
       const GameObject* root = scene.Get(g.root);
-      if (!root || !root->activeInHierarchy() || g.mesh.indexCount == 0) continue;
-      glBindVertexArray(g.mesh.vao);
-      glDrawElements(GL_TRIANGLES, g.mesh.indexCount, GL_UNSIGNED_INT, nullptr);
-      ++stats.drawCalls;
-      stats.triangles += g.triangles;
+      if (!root || !root->activeInHierarchy()) continue;
+      for (const StaticMesh* part : {&g.ground, &g.solid}) {
+        if (part->mesh.indexCount == 0) continue;
+        glBindVertexArray(part->mesh.vao);
+        glDrawElements(GL_TRIANGLES, part->mesh.indexCount, GL_UNSIGNED_INT, nullptr);
+        ++stats.drawCalls;
+        stats.triangles += part->triangles;
+      }
     }
     // Models: one instanced draw per model.
     for (const Batch& b : batches) {
@@ -741,19 +886,21 @@ RenderStats Renderer::Draw(const Scene& scene, glm::ivec2 pixels) {
       glDepthMask(GL_FALSE);
       glEnable(GL_POLYGON_OFFSET_FILL);
       glPolygonOffset(-2, -2);
-      glBindVertexArray(m.shadow.vao);
       glUniform1i(m.wPer, 1);
       for (size_t first = 0; first < shadowed.size();) {
         size_t last = first;
-        const Colour side = shadowed[first].second;
-        while (last < shadowed.size() && shadowed[last].second.r == side.r && shadowed[last].second.g == side.g &&
-               shadowed[last].second.b == side.b)
+        const Shadowed& head = shadowed[first];
+        while (last < shadowed.size() && shadowed[last].sunCasts == head.sunCasts &&
+               shadowed[last].side.r == head.side.r && shadowed[last].side.g == head.side.g &&
+               shadowed[last].side.b == head.side.b)
           ++last;
-        glUniform4f(m.wTint, side.r, side.g, side.b, 1);
+        const GpuMesh& mesh = head.sunCasts ? m.ring : m.shadow;
+        glBindVertexArray(mesh.vao);
+        glUniform4f(m.wTint, head.side.r, head.side.g, head.side.b, 1);
         glUniform1i(m.wBase, shadowBase + int(first));
-        glDrawElementsInstanced(GL_TRIANGLES, m.shadow.indexCount, GL_UNSIGNED_INT, nullptr, GLsizei(last - first));
+        glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr, GLsizei(last - first));
         ++stats.drawCalls;
-        stats.triangles += int64_t(m.shadow.indexCount / 3) * int64_t(last - first);
+        stats.triangles += int64_t(mesh.indexCount / 3) * int64_t(last - first);
         first = last;
       }
       glUniform4f(m.wTint, 1, 1, 1, 1);

@@ -12,6 +12,7 @@
 #include "OwnDisplay.h"
 #include "game/GameTestContext.h"
 #include "game/units/UnitConstants.h"
+#include "platform/content/StaticGeometry.h"
 #include "platform/core/Camera.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/ModelDesc.h"
@@ -140,6 +141,42 @@ TEST(Renderer, CoinsAndTheHelmetTurnInPlainSightOfTheVillageCameraAndArrowsInFli
   arrow.GetComponent<ModelDesc>()->enabled = false;
   const Picture without = Draw(renderer, scene, *window);
   EXPECT_GT(CountChanged(turn.back(), without, Box(without, flying, 80)), 250) << "an arrow this near is a hair";
+}
+
+TEST(Renderer, ThingsStandingInTheSunCastShadowsAwayFromIt) {
+  auto window = OpenWindow();
+  ASSERT_TRUE(window);
+  Renderer renderer;
+  ASSERT_TRUE(renderer.Init());
+  Scene scene;
+  GameObject& ground = scene.CreateObject("ground");
+  ground.transform.SetPosition({-20, 0, -20});
+  StaticGeometry& flat = ground.AddComponent<StaticGeometry>();
+  flat.shape = EStaticShape::Terrain;
+  flat.columns = flat.rows = 21;
+  flat.cellSize = 2;
+  flat.heights.assign(size_t(21 * 21), 0.0f);
+  GameObject& post = scene.CreateObject("post");
+  StaticGeometry& box = post.AddComponent<StaticGeometry>();
+  box.size = {1, 4, 1};
+  box.center = {0, 2, 0};
+  GameObject& eye = scene.CreateObject("eye");
+  eye.transform.SetPositionAndRotation({0, 14, -6}, Euler(66, 0, 0));
+  const Camera& cam = eye.AddComponent<Camera>();
+  scene.Tick(1.0f / 60);
+  const Picture p = Draw(renderer, scene, *window);
+  Keep(p, "shadow-post.png");
+  // Sunlight travels down toward -x and +z: the post's shadow lies on that side of it, the ground on the
+  // other side is in full sun.
+  const Vec2 screen(kWidth, kHeight);
+  auto brightness = [&](Vec3 at) {
+    const Vec3 s = cam.WorldToScreenPoint(at, screen);
+    const uint8_t* c = p.At(int(s.x), int(s.y));
+    return int(c[0]) + int(c[1]) + int(c[2]);
+  };
+  const Vec3 away(-1.7f, 0, 1.3f), toward(1.7f, 0, -1.3f);
+  EXPECT_LT(brightness(away) * 10, brightness(toward) * 8) << "no shadow behind the post";
+  EXPECT_NEAR(brightness(Vec3(6, 0, 6)), brightness(toward), 30) << "the sunlit ground is not even";
 }
 
 /// The leader walks toward `target` on the village pad (pressed on the right half, dragged its way)
