@@ -34,7 +34,7 @@ constexpr float kBlendSeconds = 0.1f;  ///< a new clip's pose blends in over thi
 constexpr float kFarModel = 35.0f;     ///< people farther than this from the eye get the coarse model [m]
 const Vec3 kSunDirection = glm::normalize(Vec3(-0.45f, -0.8f, 0.35f));  ///< the direction sunlight travels
 const Vec3 kFog{0.70f, 0.80f, 0.90f};
-constexpr int kShadowMapSize = 2048;  ///< texels along each side of the sun's depth map
+constexpr int kShadowMapSize = 1024;  ///< texels along each side of the sun's depth map
 constexpr float kShadowRange = 40;    ///< the sun's shadows are cast within about this far of the eye [m]
 
 const char* kWorldVertex = R"(#version 330 core
