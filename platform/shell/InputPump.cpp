@@ -236,10 +236,10 @@ InputPump::PadPlace InputPump::PadAt(const Scene& scene, const std::vector<std::
       for (const UiDrawItem& item : items)
         if (item.object && item.object->name == name && item.kind == EUiDrawKind::Quad) {
           const Vec2 size = glm::abs(item.corners[2] - item.corners[0]);
-          return {(item.corners[0] + item.corners[2]) * 0.5f, std::min(size.x, size.y) * 0.5f};
+          return {name, (item.corners[0] + item.corners[2]) * 0.5f, std::min(size.x, size.y) * 0.5f};
         }
   }
-  return {{float(mScreen.x) * (left ? 0.18f : 0.82f), float(mScreen.y) * 0.3f},
+  return {"", {float(mScreen.x) * (left ? 0.18f : 0.82f), float(mScreen.y) * 0.3f},
           mOptions.stickReach * float(mScreen.y)};
 }
 
@@ -267,23 +267,44 @@ void InputPump::StickStep(Scene& scene) {
   Input& in = *InputOf(scene);
   const EventSystem* events = scene.GetService<EventSystem>();
   const float threshold = events && std::isfinite(events->dragThreshold) ? std::max(0.0f, events->dragThreshold) : 0;
+  // Past the dead zone a stick's deflection starts from nothing and reaches 1 at the rim.
+  Vec2 v[2];
+  bool active[2];
+  for (int i = 0; i < 2; ++i) {
+    const float len = glm::length(sum[i]);
+    active[i] = len >= kDeadZone;
+    v[i] = active[i] ? sum[i] / len * ((std::min(len, 1.0f) - kDeadZone) / (1.0f - kDeadZone)) : Vec2(0, 0);
+  }
+  // Both sticks on the one pad (the village's): one thumb, led by the sum of the two.
+  PadPlace pads[2];
+  for (int i = 0; i < 2; ++i)
+    if (active[i] && !mSticks[size_t(i)].down)
+      pads[i] = PadAt(scene, i == 0 ? mOptions.leftStickPads : mOptions.rightStickPads, i == 0);
+  if (active[0] && active[1]) {
+    const std::string& left = mSticks[0].down ? mSticks[0].pad : pads[0].name;
+    const std::string& right = mSticks[1].down ? mSticks[1].pad : pads[1].name;
+    if (!left.empty() && left == right) {
+      const int lead = mSticks[1].down ? 1 : 0;  // the thumb already on the pad stays there
+      const float len = glm::length(v[0] + v[1]);
+      v[lead] = len > 1 ? (v[0] + v[1]) / len : v[0] + v[1];
+      active[1 - lead] = false;
+    }
+  }
   for (int i = 0; i < 2; ++i) {
     Stick& s = mSticks[size_t(i)];
-    const Vec2 raw = sum[i];
-    const float len = glm::length(raw);
     const int pointer = i == 0 ? kLeftStickPointer : kRightStickPointer;
-    if (len < kDeadZone) {
+    if (!active[i]) {
       if (s.down) in.QueuePointer(EPointerPhase::Up, pointer, s.last);
       s.down = false;
       continue;
     }
-    // Past the dead zone the deflection starts from nothing and reaches 1 at the rim.
-    const Vec2 direction = raw / len;
-    const Vec2 v = direction * ((std::min(len, 1.0f) - kDeadZone) / (1.0f - kDeadZone));
+    const float len = glm::length(v[i]);
+    const Vec2 direction = len > 1e-6f ? v[i] / len : Vec2(0, 1);
     if (!s.down) {
-      const PadPlace pad = PadAt(scene, i == 0 ? mOptions.leftStickPads : mOptions.rightStickPads, i == 0);
+      const PadPlace& pad = pads[i];
       s.origin = pad.centre;
       s.reach = pad.reach;
+      s.pad = pad.name;
       // The thumb lands just behind the pad's centre and its drag begins on the centre, so a drag measured
       // from where it began (the village pad) points where the stick does.
       in.QueuePointer(EPointerPhase::Down, pointer, s.origin - direction * (threshold + 1.0f));
@@ -291,7 +312,7 @@ void InputPump::StickStep(Scene& scene) {
       s.down = true;
       s.last = s.origin;
     }
-    const Vec2 at = s.origin + v * s.reach;
+    const Vec2 at = s.origin + v[i] * s.reach;
     if (at != s.last) in.QueuePointer(EPointerPhase::Move, pointer, at);
     s.last = at;
   }

@@ -88,8 +88,10 @@ class InputPump {
     Vec2 origin{0, 0};
     Vec2 last{0, 0};
     float reach = 0;  ///< [pixels] of a full deflection
+    std::string pad;  ///< the HUD pad it holds (empty: a screen half)
   };
   struct PadPlace {
+    std::string name;
     Vec2 centre{0, 0};
     float reach = 0;
   };

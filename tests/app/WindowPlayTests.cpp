@@ -546,6 +546,15 @@ TEST_P(WindowPlay, FromTheMainPanelToAWonWarAndBackToTheVillage) {
   EXPECT_EQ(d.gameStatus, EGameStatus::PLAYING);
   EXPECT_FALSE(d.pnlResult->activeSelf());
   EXPECT_FALSE(s.Shown("btAdClose")) << "an ad stayed over the village";
+  if (GetParam() == EWay::MouseAndKeyboard) {
+    // Back in the village the keyboard walks the leader too: W as the up arrow.
+    const Vec3 before = d.player->transform().position();
+    PushKey(SDL_SCANCODE_W, true);
+    s.Frames(int(1.5f / kFrame));
+    PushKey(SDL_SCANCODE_W, false);
+    s.Frame();
+    EXPECT_GT(test::FlatDistance(d.player->transform().position(), before), 0.5f) << "W did not walk the leader";
+  }
   const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
   std::printf("[ %s ] %d window frames (war %.1f s of game time, %d spins%s), %.1f s\n", NameOf(GetParam()).c_str(),
               s.frames(), double(warSeconds), spins, ad ? ", an ad closed after OK" : "", wall);

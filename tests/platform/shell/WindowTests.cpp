@@ -252,6 +252,7 @@ TEST(WindowInput, AControllerPluggedInWhilePlayingPressesPlayWithStartAndWalksTh
   CanvasUI& d = *built.value().director;
   InputPumpOptions bindings;
   bindings.leftStickPads = {"imgPlayerMove", "imgPlayerRotateCrowd"};  // the village walks on the right pad
+  bindings.rightStickPads = {"imgPlayerRotate", "imgPlayerRotateCrowd"};
   bindings.buttons[EPadButton::Start] = {std::nullopt, {"btPlay", "btOk"}};
   InputPump pump(window.get(), bindings);
   Frame(scene, pump);
@@ -287,6 +288,21 @@ TEST(WindowInput, AControllerPluggedInWhilePlayingPressesPlayWithStartAndWalksTh
   const Vec3 rest = leader->transform().position();
   for (int i = 0; i < 30; ++i) Frame(scene, pump);
   EXPECT_LT(glm::length(leader->transform().position() - rest), 0.3f);
+
+  // Both sticks on the village's one pad are one thumb: letting go of one, he walks on with the other.
+  SDL_JoystickSetVirtualAxis(stick, SDL_CONTROLLER_AXIS_LEFTY, -32767);
+  SDL_JoystickSetVirtualAxis(stick, SDL_CONTROLLER_AXIS_RIGHTX, 32767);
+  for (int i = 0; i < 30; ++i) Frame(scene, pump);
+  EXPECT_TRUE(d.IsDown);
+  SDL_JoystickSetVirtualAxis(stick, SDL_CONTROLLER_AXIS_LEFTY, 0);
+  for (int i = 0; i < 10; ++i) Frame(scene, pump);
+  const Vec3 onRight = leader->transform().position();
+  for (int i = 0; i < 30; ++i) Frame(scene, pump);
+  EXPECT_TRUE(d.IsDown) << "the right stick still holds the pad";
+  EXPECT_GT(glm::length(leader->transform().position() - onRight), 0.5f) << "he stopped with a stick still pushed";
+  SDL_JoystickSetVirtualAxis(stick, SDL_CONTROLLER_AXIS_RIGHTX, 0);
+  for (int i = 0; i < 5; ++i) Frame(scene, pump);
+  EXPECT_FALSE(d.IsDown);
   SDL_JoystickClose(stick);
   SDL_JoystickDetachVirtual(index);
   for (int i = 0; i < 5; ++i) Frame(scene, pump);
