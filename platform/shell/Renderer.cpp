@@ -32,7 +32,9 @@ namespace {
 
 constexpr float kBlendSeconds = 0.1f;  ///< a new clip's pose blends in over this long
 constexpr float kFarModel = 35.0f;     ///< people farther than this from the eye get the coarse model [m]
-const Vec3 kSunDirection = glm::normalize(Vec3(-0.45f, -0.8f, 0.35f));  ///< the direction sunlight travels
+/// The direction sunlight travels: from the upper right, a little behind the cameras that look north, so
+/// faces toward the camera catch some sun and shadows fall to the left where they show.
+const Vec3 kSunDirection = glm::normalize(Vec3(-0.6f, -0.75f, 0.18f));
 const Vec3 kFog{0.70f, 0.80f, 0.90f};
 constexpr int kShadowMapSize = 1024;  ///< texels along each side of the sun's depth map
 constexpr float kShadowRange = 40;    ///< the sun's shadows are cast within about this far of the eye [m]
@@ -424,6 +426,27 @@ void AddCapsule(MeshBuilder& b, const StaticGeometry& g, const glm::mat4& world,
     b.Sphere(g.center - Vec3(0, g.height * 0.1f, 0), Vec3(g.radius * (1.1f + 0.2f * seed), g.height * 0.5f,
                                                           g.radius * (1.25f - 0.2f * seed)),
              g.colour, 3, 5);
+  } else if (g.look == "stone") {
+    // Stonework told apart by its build: a squat one is a well (a rim round dark water), a stout tall one
+    // a pillar (base, shaft, capital), a slender one a standing stone leaning a little, a thin one a pole.
+    const float r = g.radius, h = g.height, slender = h / std::max(r, 1e-3f);
+    if (slender < 3) {
+      b.Cylinder(base, top, r, r * 0.95f, 12, g.colour, false);
+      b.Cylinder(top - Vec3(0, 0.05f, 0), top, r, r * 0.78f, 12, Shade(g.colour, 1.1f), false);
+      b.Disc(top - Vec3(0, 0.35f, 0), r * 0.8f, 12, Colour{0.12f, 0.2f, 0.28f, 1});
+      for (float side : {-1.0f, 1.0f})
+        b.Box(top + Vec3(side * r * 0.85f, 0.6f, 0), {0.15f, 1.2f, 0.15f}, Colour{0.42f, 0.3f, 0.18f, 1});
+      b.Tapered(top + Vec3(0, 1.35f, 0), {r * 2.2f, 0.3f, r * 1.4f}, 0.2f, Colour{0.5f, 0.28f, 0.2f, 1});
+    } else if (slender > 12) {
+      b.Cylinder(base, top, r, r * 0.8f, 6, g.colour);
+    } else if (r >= 0.55f) {
+      b.Box(base + Vec3(0, 0.2f, 0), {r * 2.6f, 0.4f, r * 2.6f}, Shade(g.colour, 0.9f));
+      b.Cylinder(base + Vec3(0, 0.4f, 0), top - Vec3(0, 0.35f, 0), r, r * 0.88f, 10, g.colour, false);
+      b.Box(top - Vec3(0, 0.175f, 0), {r * 2.4f, 0.35f, r * 2.4f}, Shade(g.colour, 1.08f));
+    } else {
+      const Vec3 lean((seed - 0.5f) * 0.3f * r, 0, (0.5f - seed) * 0.2f * r);
+      b.Cylinder(base, top + lean, r * 1.1f, r * 0.7f, 6, Shade(g.colour, 0.95f + 0.1f * seed));
+    }
   } else {
     b.Cylinder(base, top, g.radius, g.radius, 10, g.colour);
   }
@@ -558,6 +581,8 @@ Renderer::Renderer() : mImpl(std::make_unique<Impl>()) {}
 Renderer::~Renderer() = default;
 
 void Renderer::Finish() { glFinish(); }
+
+Vec3 Renderer::SunDirection() { return kSunDirection; }
 
 void Renderer::SetOverlay(std::string_view text) { mImpl->overlay = std::string(text); }
 

@@ -43,6 +43,8 @@ class Renderer {
   void SetOverlay(std::string_view text);
   /// The camera the scene is seen through: the intro flight while it plays, else the enabled camera.
   static const Camera* ViewCamera(const Scene& scene);
+  /// The direction sunlight travels (unit length, downward).
+  static Vec3 SunDirection();
 
  private:
   struct Impl;

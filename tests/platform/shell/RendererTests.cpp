@@ -166,15 +166,17 @@ TEST(Renderer, ThingsStandingInTheSunCastShadowsAwayFromIt) {
   scene.Tick(1.0f / 60);
   const Picture p = Draw(renderer, scene, *window);
   Keep(p, "shadow-post.png");
-  // Sunlight travels down toward -x and +z: the post's shadow lies on that side of it, the ground on the
-  // other side is in full sun.
+  // The post's shadow lies along the sunlight from its middle height down to the ground; the ground as far
+  // on the other side is in full sun.
   const Vec2 screen(kWidth, kHeight);
   auto brightness = [&](Vec3 at) {
     const Vec3 s = cam.WorldToScreenPoint(at, screen);
     const uint8_t* c = p.At(int(s.x), int(s.y));
     return int(c[0]) + int(c[1]) + int(c[2]);
   };
-  const Vec3 away(-1.7f, 0, 1.3f), toward(1.7f, 0, -1.3f);
+  const Vec3 sun = Renderer::SunDirection();
+  const Vec3 away = Vec3(0, 2, 0) + sun * (2 / -sun.y), toward(-away.x, 0, -away.z);
+  ASSERT_GT(glm::length(Vec3(away.x, 0, away.z)), 0.9f) << "the sun stands too high to test by";
   EXPECT_LT(brightness(away) * 10, brightness(toward) * 8) << "no shadow behind the post";
   EXPECT_NEAR(brightness(Vec3(6, 0, 6)), brightness(toward), 30) << "the sunlit ground is not even";
 }
