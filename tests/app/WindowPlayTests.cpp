@@ -49,8 +49,8 @@ class Session {
     AppPaths::SetDataDirOverride(mDir);
     WindowGameOptions o;
     o.seed = 5;
-    o.window.width = 640;
-    o.window.height = 360;
+    o.window.width = 480;
+    o.window.height = 270;
     o.window.vsync = false;
     o.navCacheDir = test::SharedNavCacheDir();
     WindowGame::Opened opened = WindowGame::Open(o);
