@@ -34,7 +34,7 @@ constexpr float kBlendSeconds = 0.1f;  ///< a new clip's pose blends in over thi
 constexpr float kFarModel = 35.0f;     ///< people farther than this from the eye get the coarse model [m]
 /// The direction sunlight travels: from the upper right, a little behind the cameras that look north, so
 /// faces toward the camera catch some sun and shadows fall to the left where they show.
-const Vec3 kSunDirection = glm::normalize(Vec3(-0.6f, -0.75f, 0.18f));
+const Vec3 kSunDirection = glm::normalize(Vec3(-0.55f, -0.72f, 0.32f));
 const Vec3 kFog{0.70f, 0.80f, 0.90f};
 constexpr int kShadowMapSize = 1024;  ///< texels along each side of the sun's depth map
 constexpr float kShadowRange = 40;    ///< the sun's shadows are cast within about this far of the eye [m]
@@ -101,7 +101,7 @@ void main() {
   if (sun > 0.0) sun *= mix(0.25, 1.0, Sunlit(n));
   vec3 sky = vec3(0.55, 0.62, 0.75), ground = vec3(0.32, 0.27, 0.22);
   vec3 ambient = mix(ground, sky, n.y * 0.5 + 0.5);
-  vec3 light = ambient * 0.75 + vec3(1.0, 0.93, 0.8) * sun * 0.85;
+  vec3 light = ambient * 0.85 + vec3(1.0, 0.93, 0.8) * sun * 0.8;
   vec3 rgb = mix(colour.rgb * light, colour.rgb * (1.0 + 0.25 * sun), uGlow);
   float d = length(vWorld - uEye);
   float fog = clamp((d - uFogRange.x) / (uFogRange.y - uFogRange.x), 0.0, 1.0);

@@ -243,6 +243,12 @@ TEST(Renderer, TheGamesVillageAndWarAsAPlayerSeesThem) {
   EXPECT_GT(earth[0], earth[1] + 10) << "no road under the leader";
   EXPECT_GT(green[1], green[0] + 20) << "the road is everywhere";
 
+  // Up to the door of the house north of the road.
+  const GameObject* house = ctx.scene.Find("houseWest1");
+  ASSERT_NE(house, nullptr);
+  EXPECT_TRUE(WalkInTheVillage(ctx, house->transform.position() - Vec3(0, 0, 4.5f), 1.5f, 20));
+  Keep(Draw(renderer, ctx.scene, *window), "village-house.png");
+
   // Up to the helmet on its stand: it turns in front of the leader.
   const GameObject* helmet = nullptr;
   ctx.scene.ForEachObject([&](GameObject& obj) {
@@ -281,9 +287,30 @@ TEST(Renderer, TheGamesVillageAndWarAsAPlayerSeesThem) {
     });
     return arrows;
   };
+  // Up the arrow key, turning with the side keys toward the nearest of the undead.
   ctx.Key(EKey::UpArrow, true);
-  const bool shooting = ctx.RunUntil([&] { return arrowsInFlight().size() >= 3; }, 60);
+  const bool shooting = ctx.RunUntil(
+      [&] {
+        CombatUnit* me = d.player.get();
+        if (!me) return false;
+        const Vec3 at = me->transform().position();
+        const CombatUnit* nearest = nullptr;
+        for (CombatUnit* u : d.combatUnits.Alive())
+          if (u->playerType == EPlayerType::Enemy &&
+              (!nearest || Distance(u->transform().position(), at) < Distance(nearest->transform().position(), at)))
+            nearest = u;
+        if (nearest) {
+          const Vec3 to = nearest->transform().position() - at, ahead = me->transform().forward();
+          const float side = ahead.z * to.x - ahead.x * to.z;  // > 0: the target is to the right
+          ctx.Key(EKey::RightArrow, side > 0.5f);
+          ctx.Key(EKey::LeftArrow, side < -0.5f);
+        }
+        return arrowsInFlight().size() >= 3;
+      },
+      60);
   ctx.Key(EKey::UpArrow, false);
+  ctx.Key(EKey::LeftArrow, false);
+  ctx.Key(EKey::RightArrow, false);
   ASSERT_TRUE(shooting) << "no volley in a minute of walking at the enemy";
   // Over a second of the fight: what the arrows in flight add to the picture at their best moment (the
   // HUD's markers may cover some at any one frame).
