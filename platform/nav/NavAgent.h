@@ -1,5 +1,5 @@
 // A navigation agent: walks its object over the navigation mesh to a destination, avoiding the
-// other agents, through the scene's NavWorld (DetourCrowd).
+// other agents, through the scene's NavWorld (NavCrowd: DetourCrowd's steering).
 //
 // - The object's transform is the agent's: each frame the world moves it (height from the mesh)
 //   and turns it to face where it walks. When something else moved the object since the last

@@ -10,6 +10,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/nav/NavAgent.h"
+#include "platform/nav/NavCrowd.h"
 #include "platform/nav/NavMeshCache.h"
 
 namespace hf {
@@ -57,8 +58,8 @@ dtCrowdAgentParams MakeParams(const NavAgent& a, const NavWorldSettings& s, bool
 }
 
 /// Obstacle avoidance from coarse (0) to fine (3) velocity sampling.
-void ConfigureAvoidance(dtCrowd& crowd) {
-  dtObstacleAvoidanceParams p = *crowd.getObstacleAvoidanceParams(0);
+void ConfigureAvoidance(NavCrowd& crowd) {
+  dtObstacleAvoidanceParams p = crowd.obstacleAvoidanceParams(0);
   p.velBias = 0.5f;
   p.weightDesVel = 2.0f;
   p.weightCurVel = 0.75f;
@@ -74,13 +75,11 @@ void ConfigureAvoidance(dtCrowd& crowd) {
     p.adaptiveDivs = divs[i];
     p.adaptiveRings = rings[i];
     p.adaptiveDepth = depth[i];
-    crowd.setObstacleAvoidanceParams(i, &p);
+    crowd.SetObstacleAvoidanceParams(i, p);
   }
 }
 
 }  // namespace
-
-void NavWorld::CrowdDeleter::operator()(dtCrowd* c) const { dtFreeCrowd(c); }
 
 NavWorld::NavWorld(NavWorldSettings settings) : mSettings(settings) {
   mSettings.initialCapacity = std::max(1, mSettings.initialCapacity);
@@ -180,11 +179,11 @@ bool NavWorld::RequestDestination(NavAgent& agent, Vec3 target) {
 
 Vec3 NavWorld::AgentVelocity(const NavAgent& agent) const {
   if (!InCrowd(agent)) return Vec3(0);
-  return ToVec3(mCrowd->getAgent(mEntries[size_t(agent.mSlot)].crowdIndex)->vel);
+  return ToVec3(mCrowd->agent(mEntries[size_t(agent.mSlot)].crowdIndex)->vel);
 }
 
 float NavWorld::AgentRemainingDistance(const NavAgent& agent) const {
-  const dtCrowdAgent* ag = mCrowd->getAgent(mEntries[size_t(agent.mSlot)].crowdIndex);
+  const dtCrowdAgent* ag = mCrowd->agent(mEntries[size_t(agent.mSlot)].crowdIndex);
   // Corners carry Recast's heights; measured on the ground like the destination.
   const auto onGround = [&](const float* v) { return Vec3(v[0], mMesh->GroundHeight(ToVec3(v)), v[2]); };
   const Vec3 target = agent.mDestination;
@@ -208,8 +207,8 @@ bool NavWorld::EnsureCrowd(int capacity, float maxRadius) {
   if (mCrowd && capacity <= mCapacity && maxRadius <= mCrowdMaxRadius) return true;
   const int newCapacity = std::max(capacity, mCapacity);
   const float newRadius = std::max({maxRadius, mCrowdMaxRadius, mSettings.maxAgentRadius});
-  std::unique_ptr<dtCrowd, CrowdDeleter> crowd(dtAllocCrowd());
-  if (!crowd || !crowd->init(newCapacity, newRadius, mMesh->detourMesh())) {
+  auto crowd = std::make_unique<NavCrowd>();
+  if (!crowd->Init(newCapacity, newRadius, mMesh->detourMesh())) {
     Log::Error("navigation: cannot make a crowd for ", newCapacity, " agents");
     return false;
   }
@@ -217,18 +216,18 @@ bool NavWorld::EnsureCrowd(int capacity, float maxRadius) {
   // Everyone already walking moves over with position, velocity and goal.
   for (Entry& e : mEntries) {
     if (e.crowdIndex < 0 || !mCrowd) continue;
-    const dtCrowdAgent* old = mCrowd->getAgent(e.crowdIndex);
-    const int idx = crowd->addAgent(old->npos, &old->params);
+    const dtCrowdAgent* old = mCrowd->agent(e.crowdIndex);
+    const int idx = crowd->AddAgent(old->npos, old->params);
     e.crowdIndex = idx;
     if (idx < 0) {  // cannot happen with the larger capacity; leave rather than lose track
       --mInCrowd;
       continue;
     }
-    dtCrowdAgent* ag = crowd->getEditableAgent(idx);
+    dtCrowdAgent* ag = crowd->editableAgent(idx);
     dtVcopy(ag->vel, old->vel);
     if (old->targetRef && old->targetState != DT_CROWDAGENT_TARGET_NONE &&
         old->targetState != DT_CROWDAGENT_TARGET_FAILED)
-      crowd->requestMoveTarget(idx, old->targetRef, old->targetPos);
+      crowd->RequestMoveTarget(idx, old->targetRef, old->targetPos);
   }
   if (mCapacity > 0) Log::Info("navigation: crowd grown from ", mCapacity, " to ", newCapacity, " agents");
   mCrowd = std::move(crowd);
@@ -255,10 +254,10 @@ bool NavWorld::Join(Entry& e) {
   if (!EnsureCrowd(std::max(mCapacity, mSettings.initialCapacity), radius)) return false;
   const dtCrowdAgentParams params = MakeParams(agent, mSettings, mLargeCrowd);
   const float at[3] = {p->position.x, p->position.y, p->position.z};
-  int idx = mCrowd->addAgent(at, &params);
+  int idx = mCrowd->AddAgent(at, params);
   if (idx < 0) {
     if (!EnsureCrowd(mCapacity * 2, radius)) return false;
-    idx = mCrowd->addAgent(at, &params);
+    idx = mCrowd->AddAgent(at, params);
     if (idx < 0) return false;
   }
   ++mInCrowd;
@@ -279,7 +278,7 @@ bool NavWorld::Join(Entry& e) {
 
 void NavWorld::Leave(Entry& e) {
   if (e.crowdIndex >= 0 && mCrowd) {
-    mCrowd->removeAgent(e.crowdIndex);
+    mCrowd->RemoveAgent(e.crowdIndex);
     --mInCrowd;
   }
   e.crowdIndex = -1;
@@ -296,7 +295,7 @@ void NavWorld::SyncParameters(Entry& e) {
   const float radius = CleanRadius(a);
   if (radius > mCrowdMaxRadius && !EnsureCrowd(mCapacity, radius)) return;
   const dtCrowdAgentParams params = MakeParams(a, mSettings, mLargeCrowd);
-  mCrowd->updateAgentParameters(e.crowdIndex, &params);
+  mCrowd->UpdateAgentParameters(e.crowdIndex, params);
   e.appliedRadius = a.radius;
   e.appliedHeight = a.height;
   e.appliedSpeed = a.speed;
@@ -304,7 +303,7 @@ void NavWorld::SyncParameters(Entry& e) {
 }
 
 void NavWorld::Follow(Entry& e, Vec3 pos) {
-  dtCrowdAgent* ag = mCrowd->getEditableAgent(e.crowdIndex);
+  dtCrowdAgent* ag = mCrowd->editableAgent(e.crowdIndex);
   dtNavMeshQuery* query = mMesh->detourQuery();
   const dtQueryFilter* filter = mMesh->detourFilter();
   const float want[3] = {pos.x, pos.y, pos.z};
@@ -347,12 +346,12 @@ void NavWorld::Follow(Entry& e, Vec3 pos) {
   ag->state = DT_CROWDAGENT_STATE_WALKING;
   e.written = pos;
   if (e.agent->mHasDestination && ag->targetRef)
-    mCrowd->requestMoveTarget(e.crowdIndex, ag->targetRef, ag->targetPos);
+    mCrowd->RequestMoveTarget(e.crowdIndex, ag->targetRef, ag->targetPos);
 }
 
 bool NavWorld::ApplyDestination(Entry& e, Vec3 target) {
   NavAgent& agent = *e.agent;
-  dtCrowdAgent* ag = mCrowd->getEditableAgent(e.crowdIndex);
+  dtCrowdAgent* ag = mCrowd->editableAgent(e.crowdIndex);
   const bool walking = ag->targetState != DT_CROWDAGENT_TARGET_NONE && ag->targetState != DT_CROWDAGENT_TARGET_FAILED;
   // The same point asked for again (a formation place, every frame): nothing to do.
   if (walking && e.hasRequest && agent.mHasDestination && target == e.lastRequest) return true;
@@ -385,11 +384,11 @@ bool NavWorld::ApplyDestination(Entry& e, Vec3 target) {
     dtVcopy(ag->targetPos, at);
     return true;
   }
-  return mCrowd->requestMoveTarget(e.crowdIndex, ref, at);
+  return mCrowd->RequestMoveTarget(e.crowdIndex, ref, at);
 }
 
 void NavWorld::WriteBack(Entry& e, float dt) {
-  const dtCrowdAgent* ag = mCrowd->getAgent(e.crowdIndex);
+  const dtCrowdAgent* ag = mCrowd->agent(e.crowdIndex);
   NavAgent& agent = *e.agent;
   Transform& t = agent.transform();
   const Vec3 at = ToVec3(ag->npos);
@@ -421,7 +420,7 @@ void NavWorld::UpdateCrowdScale() {
   for (Entry& e : mEntries) {
     if (e.crowdIndex < 0) continue;
     const dtCrowdAgentParams params = MakeParams(*e.agent, mSettings, mLargeCrowd);
-    mCrowd->updateAgentParameters(e.crowdIndex, &params);
+    mCrowd->UpdateAgentParameters(e.crowdIndex, params);
   }
 }
 
@@ -464,7 +463,7 @@ void NavWorld::FrameStep(Scene&, float dt) {
 
   const int steps = std::min(mSettings.maxSubSteps, int(std::ceil(dt / mSettings.maxStepSeconds - 1e-4f)));
   const float step = std::min(dt / float(std::max(1, steps)), mSettings.maxStepSeconds);
-  for (int s = 0; s < std::max(1, steps); ++s) mCrowd->update(step, nullptr);
+  for (int s = 0; s < std::max(1, steps); ++s) mCrowd->Update(step);
 
   for (Entry& e : mEntries)
     if (e.crowdIndex >= 0) WriteBack(e, dt);

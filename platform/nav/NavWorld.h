@@ -1,4 +1,4 @@
-// The scene's navigation: its navigation mesh and the crowd (DetourCrowd) that moves every
+// The scene's navigation: its navigation mesh and the crowd (NavCrowd) that moves every
 // NavAgent. Stepped once per frame after the components' frame steps and the fixed steps: it
 // picks up agents that joined, left, changed settings or were moved by other code, runs the
 // crowd, then writes each agent's position (height from the mesh) and facing to its object.
@@ -19,11 +19,10 @@
 #include "platform/nav/NavMesh.h"
 #include "platform/nav/NavWorldSettings.h"
 
-class dtCrowd;
-
 namespace hf {
 
 class NavAgent;
+class NavCrowd;
 
 class NavWorld : public SceneService {
  public:
@@ -51,9 +50,6 @@ class NavWorld : public SceneService {
 
  private:
   friend class NavAgent;
-  struct CrowdDeleter {
-    void operator()(dtCrowd* c) const;
-  };
   struct Entry {
     NavAgent* agent = nullptr;
     int crowdIndex = -1;      ///< slot in the crowd, or -1 while outside it
@@ -91,7 +87,7 @@ class NavWorld : public SceneService {
 
   NavWorldSettings mSettings;
   std::shared_ptr<NavMesh> mMesh;
-  std::unique_ptr<dtCrowd, CrowdDeleter> mCrowd;
+  std::unique_ptr<NavCrowd> mCrowd;
   int mCapacity = 0;
   float mCrowdMaxRadius = 0;
   int mInCrowd = 0;  ///< entries with a crowd slot

@@ -1,0 +1,718 @@
+#include "platform/nav/NavCrowd.h"
+
+#include <DetourCommon.h>
+#include <DetourMath.h>
+#include <DetourNavMesh.h>
+#include <DetourNavMeshQuery.h>
+#include <DetourObstacleAvoidance.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace hf {
+
+namespace {
+
+// DetourCrowd's constants.
+constexpr int kMaxItersPerUpdate = 100;     ///< path queue search steps per update
+constexpr int kPathQueueNodes = 4096;
+constexpr int kCommonNodes = 512;           ///< search nodes of the local queries
+constexpr int kMaxPathResult = 256;         ///< polygons in a corridor
+constexpr int kQuickSearchPolys = 32;
+constexpr int kQuickSearchIters = 20;
+constexpr int kPathRequestsPerUpdate = 8;
+constexpr float kTopologyOptSeconds = 0.5f;
+constexpr int kCheckLookahead = 10;
+constexpr float kTargetReplanDelay = 1.0f;  ///< [s]
+constexpr float kCollisionResolveFactor = 0.7f;
+constexpr int kCollisionIterations = 4;
+constexpr int kMaxCandidates = 32;          ///< neighbour candidates taken from the cells, in visiting order
+constexpr float kCellRadii = 3.0f;          ///< neighbour cells are this many of the largest radius wide
+
+bool HasPathTarget(const dtCrowdAgent& ag) {
+  return ag.targetState != DT_CROWDAGENT_TARGET_NONE && ag.targetState != DT_CROWDAGENT_TARGET_VELOCITY;
+}
+
+void Integrate(dtCrowdAgent& ag, float dt) {
+  const float maxDelta = ag.params.maxAcceleration * dt;
+  float dv[3];
+  dtVsub(dv, ag.nvel, ag.vel);
+  const float ds = dtVlen(dv);
+  if (ds > maxDelta) dtVscale(dv, dv, maxDelta / ds);
+  dtVadd(ag.vel, ag.vel, dv);
+  if (dtVlen(ag.vel) > 0.0001f)
+    dtVmad(ag.npos, ag.npos, ag.vel, dt);
+  else
+    dtVset(ag.vel, 0, 0, 0);
+}
+
+float DistanceToGoal(const dtCrowdAgent& ag, float range) {
+  if (!ag.ncorners) return range;
+  if (ag.cornerFlags[ag.ncorners - 1] & DT_STRAIGHTPATH_END)
+    return dtMin(dtVdist2D(ag.npos, &ag.cornerVerts[(ag.ncorners - 1) * 3]), range);
+  return range;
+}
+
+void SmoothSteerDirection(const dtCrowdAgent& ag, float* dir) {
+  if (!ag.ncorners) {
+    dtVset(dir, 0, 0, 0);
+    return;
+  }
+  const float* p0 = &ag.cornerVerts[0];
+  const float* p1 = &ag.cornerVerts[dtMin(1, ag.ncorners - 1) * 3];
+  float dir0[3], dir1[3];
+  dtVsub(dir0, p0, ag.npos);
+  dtVsub(dir1, p1, ag.npos);
+  dir0[1] = 0;
+  dir1[1] = 0;
+  const float len0 = dtVlen(dir0);
+  const float len1 = dtVlen(dir1);
+  if (len1 > 0.001f) dtVscale(dir1, dir1, 1.0f / len1);
+  dir[0] = dir0[0] - dir1[0] * len0 * 0.5f;
+  dir[1] = 0;
+  dir[2] = dir0[2] - dir1[2] * len0 * 0.5f;
+  dtVnormalize(dir);
+}
+
+void StraightSteerDirection(const dtCrowdAgent& ag, float* dir) {
+  if (!ag.ncorners) {
+    dtVset(dir, 0, 0, 0);
+    return;
+  }
+  dtVsub(dir, &ag.cornerVerts[0], ag.npos);
+  dir[1] = 0;
+  dtVnormalize(dir);
+}
+
+/// Inserts a neighbour by distance (before any at the same distance) into a list of at most `maxNeis`.
+int AddNeighbour(int idx, float dist, dtCrowdNeighbour* neis, int nneis, int maxNeis) {
+  dtCrowdNeighbour* nei = nullptr;
+  if (!nneis) {
+    nei = &neis[0];
+  } else if (dist >= neis[nneis - 1].dist) {
+    if (nneis >= maxNeis) return nneis;
+    nei = &neis[nneis];
+  } else {
+    int i = 0;
+    while (i < nneis && dist > neis[i].dist) ++i;
+    const int n = dtMin(nneis - i, maxNeis - (i + 1));
+    if (n > 0) std::memmove(&neis[i + 1], &neis[i], sizeof(dtCrowdNeighbour) * size_t(n));
+    nei = &neis[i];
+  }
+  nei->idx = idx;
+  nei->dist = dist;
+  return dtMin(nneis + 1, maxNeis);
+}
+
+/// Keeps the `maxAgents` agents with the greatest `key`, the first met winning ties.
+template <typename Key>
+int AddToQueue(dtCrowdAgent* ag, dtCrowdAgent** queue, int n, int maxAgents, Key key) {
+  int slot = 0;
+  if (!n) {
+    slot = 0;
+  } else if (key(*ag) <= key(*queue[n - 1])) {
+    if (n >= maxAgents) return n;
+    slot = n;
+  } else {
+    int i = 0;
+    while (i < n && !(key(*ag) >= key(*queue[i]))) ++i;
+    const int count = dtMin(n - i, maxAgents - (i + 1));
+    if (count > 0) std::memmove(&queue[i + 1], &queue[i], sizeof(dtCrowdAgent*) * size_t(count));
+    slot = i;
+  }
+  queue[slot] = ag;
+  return dtMin(n + 1, maxAgents);
+}
+
+int CellOf(float v, float inv) { return int(dtMathFloorf(v * inv)); }
+
+}  // namespace
+
+NavCrowd::~NavCrowd() {
+  dtFreeObstacleAvoidanceQuery(mObstacles);
+  dtFreeNavMeshQuery(mQuery);
+}
+
+bool NavCrowd::Init(int maxAgents, float maxAgentRadius, dtNavMesh* nav) {
+  mMaxAgents = std::max(1, maxAgents);
+  mMaxAgentRadius = maxAgentRadius;
+  dtVset(mPlacementHalfExtents, mMaxAgentRadius * 2.0f, mMaxAgentRadius * 1.5f, mMaxAgentRadius * 2.0f);
+  mCellSize = maxAgentRadius * kCellRadii;
+  mInvCellSize = 1.0f / mCellSize;
+  mObstacles = dtAllocObstacleAvoidanceQuery();
+  if (!mObstacles || !mObstacles->init(6, 8)) return false;
+  for (dtObstacleAvoidanceParams& p : mAvoidance) {
+    p.velBias = 0.4f;
+    p.weightDesVel = 2.0f;
+    p.weightCurVel = 0.75f;
+    p.weightSide = 0.75f;
+    p.weightToi = 2.5f;
+    p.horizTime = 2.5f;
+    p.gridSize = 33;
+    p.adaptiveDivs = 7;
+    p.adaptiveRings = 2;
+    p.adaptiveDepth = 5;
+  }
+  mPathResult.assign(kMaxPathResult, 0);
+  if (!mPathQueue.init(kMaxPathResult, kPathQueueNodes, nav)) return false;
+  mAgents.reset(new dtCrowdAgent[size_t(mMaxAgents)]());
+  for (int i = 0; i < mMaxAgents; ++i) {
+    mAgents[size_t(i)].active = false;
+    if (!mAgents[size_t(i)].corridor.init(kMaxPathResult)) return false;
+  }
+  mActiveDirty = true;
+  mQuery = dtAllocNavMeshQuery();
+  if (!mQuery || dtStatusFailed(mQuery->init(nav, kCommonNodes))) return false;
+  return true;
+}
+
+void NavCrowd::SetObstacleAvoidanceParams(int index, const dtObstacleAvoidanceParams& params) {
+  if (index >= 0 && index < DT_CROWD_MAX_OBSTAVOIDANCE_PARAMS) mAvoidance[index] = params;
+}
+
+const dtObstacleAvoidanceParams& NavCrowd::obstacleAvoidanceParams(int index) const {
+  return mAvoidance[std::clamp(index, 0, DT_CROWD_MAX_OBSTAVOIDANCE_PARAMS - 1)];
+}
+
+void NavCrowd::UpdateAgentParameters(int index, const dtCrowdAgentParams& params) {
+  if (index < 0 || index >= mMaxAgents) return;
+  mAgents[size_t(index)].params = params;
+}
+
+int NavCrowd::AddAgent(const float* pos, const dtCrowdAgentParams& params) {
+  int idx = -1;
+  for (int i = 0; i < mMaxAgents; ++i)
+    if (!mAgents[size_t(i)].active) {
+      idx = i;
+      break;
+    }
+  if (idx < 0) return -1;
+  dtCrowdAgent& ag = mAgents[size_t(idx)];
+  UpdateAgentParameters(idx, params);
+  float nearest[3];
+  dtPolyRef ref = 0;
+  dtVcopy(nearest, pos);
+  if (dtStatusFailed(mQuery->findNearestPoly(pos, mPlacementHalfExtents, FilterOf(ag), &ref, nearest))) {
+    dtVcopy(nearest, pos);
+    ref = 0;
+  }
+  ag.corridor.reset(ref, nearest);
+  ag.boundary.reset();
+  ag.partial = false;
+  ag.topologyOptTime = 0;
+  ag.targetReplanTime = 0;
+  ag.nneis = 0;
+  dtVset(ag.dvel, 0, 0, 0);
+  dtVset(ag.nvel, 0, 0, 0);
+  dtVset(ag.vel, 0, 0, 0);
+  dtVcopy(ag.npos, nearest);
+  ag.desiredSpeed = 0;
+  ag.state = ref ? DT_CROWDAGENT_STATE_WALKING : DT_CROWDAGENT_STATE_INVALID;
+  ag.targetState = DT_CROWDAGENT_TARGET_NONE;
+  ag.active = true;
+  mActiveDirty = true;
+  return idx;
+}
+
+void NavCrowd::RemoveAgent(int index) {
+  if (index < 0 || index >= mMaxAgents) return;
+  mAgents[size_t(index)].active = false;
+  mActiveDirty = true;
+}
+
+void NavCrowd::RequestReplan(int index, dtPolyRef ref, const float* pos) {
+  dtCrowdAgent& ag = mAgents[size_t(index)];
+  ag.targetRef = ref;
+  dtVcopy(ag.targetPos, pos);
+  ag.targetPathqRef = DT_PATHQ_INVALID;
+  ag.targetReplan = true;
+  ag.targetState = ag.targetRef ? DT_CROWDAGENT_TARGET_REQUESTING : DT_CROWDAGENT_TARGET_FAILED;
+}
+
+bool NavCrowd::RequestMoveTarget(int index, dtPolyRef ref, const float* pos) {
+  if (index < 0 || index >= mMaxAgents || !ref) return false;
+  dtCrowdAgent& ag = mAgents[size_t(index)];
+  ag.targetRef = ref;
+  dtVcopy(ag.targetPos, pos);
+  ag.targetPathqRef = DT_PATHQ_INVALID;
+  ag.targetReplan = false;
+  ag.targetState = DT_CROWDAGENT_TARGET_REQUESTING;
+  return true;
+}
+
+void NavCrowd::CheckPathValidity(float dt) {
+  for (dtCrowdAgent* agp : mActive) {
+    dtCrowdAgent& ag = *agp;
+    if (ag.state != DT_CROWDAGENT_STATE_WALKING) continue;
+    ag.targetReplanTime += dt;
+    bool replan = false;
+    const int idx = IndexOf(agp);
+    float agentPos[3];
+    dtPolyRef agentRef = ag.corridor.getFirstPoly();
+    dtVcopy(agentPos, ag.npos);
+    if (!mQuery->isValidPolyRef(agentRef, FilterOf(ag))) {
+      // The agent's polygon went away: onto the nearest one, keeping the rest of the path.
+      float nearest[3];
+      dtVcopy(nearest, agentPos);
+      agentRef = 0;
+      mQuery->findNearestPoly(ag.npos, mPlacementHalfExtents, FilterOf(ag), &agentRef, nearest);
+      dtVcopy(agentPos, nearest);
+      if (!agentRef) {
+        ag.corridor.reset(0, agentPos);
+        ag.partial = false;
+        ag.boundary.reset();
+        ag.state = DT_CROWDAGENT_STATE_INVALID;
+        continue;
+      }
+      ag.corridor.fixPathStart(agentRef, agentPos);
+      ag.boundary.reset();
+      dtVcopy(ag.npos, agentPos);
+      replan = true;
+    }
+    if (!HasPathTarget(ag)) continue;
+    if (ag.targetState != DT_CROWDAGENT_TARGET_FAILED) {
+      if (!mQuery->isValidPolyRef(ag.targetRef, FilterOf(ag))) {
+        float nearest[3];
+        dtVcopy(nearest, ag.targetPos);
+        ag.targetRef = 0;
+        mQuery->findNearestPoly(ag.targetPos, mPlacementHalfExtents, FilterOf(ag), &ag.targetRef, nearest);
+        dtVcopy(ag.targetPos, nearest);
+        replan = true;
+      }
+      if (!ag.targetRef) {
+        ag.corridor.reset(agentRef, agentPos);
+        ag.partial = false;
+        ag.targetState = DT_CROWDAGENT_TARGET_NONE;
+      }
+    }
+    if (!ag.corridor.isValid(kCheckLookahead, mQuery, FilterOf(ag))) replan = true;
+    // Near the end of a path that stops short of the goal: plan again.
+    if (ag.targetState == DT_CROWDAGENT_TARGET_VALID && ag.targetReplanTime > kTargetReplanDelay &&
+        ag.corridor.getPathCount() < kCheckLookahead && ag.corridor.getLastPoly() != ag.targetRef)
+      replan = true;
+    if (replan && ag.targetState != DT_CROWDAGENT_TARGET_NONE) RequestReplan(idx, ag.targetRef, ag.targetPos);
+  }
+}
+
+void NavCrowd::UpdateMoveRequests() {
+  dtCrowdAgent* queue[kPathRequestsPerUpdate];
+  int nqueue = 0;
+  for (dtCrowdAgent* agp : mActive) {
+    dtCrowdAgent& ag = *agp;
+    if (ag.state == DT_CROWDAGENT_STATE_INVALID || !HasPathTarget(ag)) continue;
+    if (ag.targetState == DT_CROWDAGENT_TARGET_REQUESTING) {
+      const dtPolyRef* path = ag.corridor.getPath();
+      const int npath = ag.corridor.getPathCount();
+      float reqPos[3];
+      dtPolyRef reqPath[kQuickSearchPolys];
+      int reqPathCount = 0;
+      // A quick search toward the goal, so the agent sets off at once.
+      mQuery->initSlicedFindPath(path[0], ag.targetRef, ag.npos, ag.targetPos, FilterOf(ag));
+      mQuery->updateSlicedFindPath(kQuickSearchIters, nullptr);
+      dtStatus status = ag.targetReplan
+                            ? mQuery->finalizeSlicedFindPathPartial(path, npath, reqPath, &reqPathCount, kQuickSearchPolys)
+                            : mQuery->finalizeSlicedFindPath(reqPath, &reqPathCount, kQuickSearchPolys);
+      if (!dtStatusFailed(status) && reqPathCount > 0) {
+        if (reqPath[reqPathCount - 1] != ag.targetRef) {
+          // Partial: aim at the nearest point of the last polygon reached.
+          status = mQuery->closestPointOnPoly(reqPath[reqPathCount - 1], ag.targetPos, reqPos, nullptr);
+          if (dtStatusFailed(status)) reqPathCount = 0;
+        } else {
+          dtVcopy(reqPos, ag.targetPos);
+        }
+      } else {
+        reqPathCount = 0;
+      }
+      if (!reqPathCount) {
+        dtVcopy(reqPos, ag.npos);
+        reqPath[0] = path[0];
+        reqPathCount = 1;
+      }
+      ag.corridor.setCorridor(reqPos, reqPath, reqPathCount);
+      ag.boundary.reset();
+      ag.partial = false;
+      if (reqPath[reqPathCount - 1] == ag.targetRef) {
+        ag.targetState = DT_CROWDAGENT_TARGET_VALID;
+        ag.targetReplanTime = 0.0;
+      } else {
+        ag.targetState = DT_CROWDAGENT_TARGET_WAITING_FOR_QUEUE;  // longer or unreachable: a full plan
+      }
+    }
+    if (ag.targetState == DT_CROWDAGENT_TARGET_WAITING_FOR_QUEUE)
+      nqueue = AddToQueue(agp, queue, nqueue, kPathRequestsPerUpdate,
+                          [](const dtCrowdAgent& a) { return a.targetReplanTime; });
+  }
+  for (int i = 0; i < nqueue; ++i) {
+    dtCrowdAgent& ag = *queue[i];
+    ag.targetPathqRef = mPathQueue.request(ag.corridor.getLastPoly(), ag.targetRef, ag.corridor.getTarget(),
+                                           ag.targetPos, FilterOf(ag));
+    if (ag.targetPathqRef != DT_PATHQ_INVALID) ag.targetState = DT_CROWDAGENT_TARGET_WAITING_FOR_PATH;
+  }
+
+  mPathQueue.update(kMaxItersPerUpdate);
+
+  for (dtCrowdAgent* agp : mActive) {
+    dtCrowdAgent& ag = *agp;
+    if (ag.targetState != DT_CROWDAGENT_TARGET_WAITING_FOR_PATH) continue;
+    dtStatus status = mPathQueue.getRequestStatus(ag.targetPathqRef);
+    if (dtStatusFailed(status)) {
+      ag.targetPathqRef = DT_PATHQ_INVALID;
+      ag.targetState = ag.targetRef ? DT_CROWDAGENT_TARGET_REQUESTING : DT_CROWDAGENT_TARGET_FAILED;
+      ag.targetReplanTime = 0.0;
+      continue;
+    }
+    if (!dtStatusSucceed(status)) continue;
+    const dtPolyRef* path = ag.corridor.getPath();
+    const int npath = ag.corridor.getPathCount();
+    float targetPos[3];
+    dtVcopy(targetPos, ag.targetPos);
+    dtPolyRef* res = mPathResult.data();
+    const int maxRes = int(mPathResult.size());
+    bool valid = true;
+    int nres = 0;
+    status = mPathQueue.getPathResult(ag.targetPathqRef, res, &nres, maxRes);
+    if (dtStatusFailed(status) || !nres) valid = false;
+    ag.partial = dtStatusDetail(status, DT_PARTIAL_RESULT);
+    // The full path starts where the quick one ended: join them, dropping back-and-forth steps.
+    if (valid && path[npath - 1] != res[0]) valid = false;
+    if (valid) {
+      if (npath > 1) {
+        if ((npath - 1) + nres > maxRes) nres = maxRes - (npath - 1);
+        std::memmove(res + npath - 1, res, sizeof(dtPolyRef) * size_t(nres));
+        std::memcpy(res, path, sizeof(dtPolyRef) * size_t(npath - 1));
+        nres += npath - 1;
+        for (int j = 0; j < nres; ++j) {
+          if (j - 1 >= 0 && j + 1 < nres && res[j - 1] == res[j + 1]) {
+            std::memmove(res + (j - 1), res + (j + 1), sizeof(dtPolyRef) * size_t(nres - (j + 1)));
+            nres -= 2;
+            j -= 2;
+          }
+        }
+      }
+      if (res[nres - 1] != ag.targetRef) {
+        float nearest[3];
+        if (dtStatusSucceed(mQuery->closestPointOnPoly(res[nres - 1], targetPos, nearest, nullptr)))
+          dtVcopy(targetPos, nearest);
+        else
+          valid = false;
+      }
+    }
+    if (valid) {
+      ag.corridor.setCorridor(targetPos, res, nres);
+      ag.boundary.reset();
+      ag.targetState = DT_CROWDAGENT_TARGET_VALID;
+    } else {
+      ag.targetState = DT_CROWDAGENT_TARGET_FAILED;
+    }
+    ag.targetReplanTime = 0.0;
+  }
+}
+
+void NavCrowd::UpdateTopologyOptimization(float dt) {
+  if (mActive.empty()) return;
+  dtCrowdAgent* queue[1];
+  int nqueue = 0;
+  for (dtCrowdAgent* agp : mActive) {
+    dtCrowdAgent& ag = *agp;
+    if (ag.state != DT_CROWDAGENT_STATE_WALKING || !HasPathTarget(ag)) continue;
+    if ((ag.params.updateFlags & DT_CROWD_OPTIMIZE_TOPO) == 0) continue;
+    ag.topologyOptTime += dt;
+    if (ag.topologyOptTime >= kTopologyOptSeconds)
+      nqueue = AddToQueue(agp, queue, nqueue, 1, [](const dtCrowdAgent& a) { return a.topologyOptTime; });
+  }
+  for (int i = 0; i < nqueue; ++i) {
+    queue[i]->corridor.optimizePathTopology(mQuery, FilterOf(*queue[i]));
+    queue[i]->topologyOptTime = 0;
+  }
+}
+
+void NavCrowd::IndexNeighbours() {
+  // Each agent is entered in every cell its body's square touches (at most four: the cells are
+  // three of the largest radius wide), in rows, then columns.
+  mItemX.clear();
+  mItemZ.clear();
+  mItemAgent.clear();
+  int x0 = 0, z0 = 0, x1 = -1, z1 = -1;
+  for (size_t i = 0; i < mActive.size(); ++i) {
+    const float* p = mActive[i]->npos;
+    const float r = mActive[i]->params.radius;
+    const int ix0 = CellOf(p[0] - r, mInvCellSize), iz0 = CellOf(p[2] - r, mInvCellSize);
+    const int ix1 = CellOf(p[0] + r, mInvCellSize), iz1 = CellOf(p[2] + r, mInvCellSize);
+    if (i == 0) {
+      x0 = ix0, z0 = iz0, x1 = ix1, z1 = iz1;
+    } else {
+      x0 = std::min(x0, ix0), z0 = std::min(z0, iz0), x1 = std::max(x1, ix1), z1 = std::max(z1, iz1);
+    }
+    for (int z = iz0; z <= iz1; ++z)
+      for (int x = ix0; x <= ix1; ++x) {
+        mItemX.push_back(x);
+        mItemZ.push_back(z);
+        mItemAgent.push_back(int(i));
+      }
+  }
+  if (mSeen.size() < mActive.size()) mSeen.resize(mActive.size(), 0);
+  const size_t items = mItemAgent.size();
+  mCellAgents.resize(items);
+  mCellX0 = x0;
+  mCellZ0 = z0;
+  mCellsX = x1 - x0 + 1;
+  mCellsZ = z1 - z0 + 1;
+  const double cells = items ? double(mCellsX) * double(mCellsZ) : 0.0;
+  mDense = cells <= double(4 * items + 4096);
+  if (mDense) {
+    // A table over the agents' bounds; within a cell the later-registered agents come first, the
+    // order DetourCrowd's grid lists them in.
+    mCellStart.assign(size_t(cells) + 1, 0);
+    const auto cell = [&](size_t k) {
+      return size_t(mItemZ[k] - mCellZ0) * size_t(mCellsX) + size_t(mItemX[k] - mCellX0);
+    };
+    for (size_t k = 0; k < items; ++k) ++mCellStart[cell(k) + 1];
+    for (size_t c = 1; c < mCellStart.size(); ++c) mCellStart[c] += mCellStart[c - 1];
+    mFill.assign(mCellStart.begin(), mCellStart.end() - 1);
+    for (size_t k = items; k-- > 0;) mCellAgents[mFill[cell(k)]++] = mItemAgent[k];
+    return;
+  }
+  // Agents spread far apart: only the cells in use, sorted, found by binary search.
+  mOrder.resize(items);
+  for (size_t k = 0; k < items; ++k) mOrder[k] = uint32_t(k);
+  std::sort(mOrder.begin(), mOrder.end(), [&](uint32_t a, uint32_t b) {
+    if (mItemZ[a] != mItemZ[b]) return mItemZ[a] < mItemZ[b];
+    if (mItemX[a] != mItemX[b]) return mItemX[a] < mItemX[b];
+    return a > b;
+  });
+  mSparseCells.clear();
+  mCellStart.clear();
+  for (size_t k = 0; k < items; ++k) {
+    const uint32_t it = mOrder[k];
+    const std::pair<int, int> key(mItemZ[it], mItemX[it]);
+    if (mSparseCells.empty() || mSparseCells.back() != key) {
+      mSparseCells.push_back(key);
+      mCellStart.push_back(uint32_t(k));
+    }
+    mCellAgents[k] = mItemAgent[it];
+  }
+  mCellStart.push_back(uint32_t(items));
+}
+
+bool NavCrowd::CellAgents(int x, int z, uint32_t& begin, uint32_t& end) const {
+  if (x < mCellX0 || z < mCellZ0 || x >= mCellX0 + mCellsX || z >= mCellZ0 + mCellsZ) return false;
+  size_t c;
+  if (mDense) {
+    c = size_t(z - mCellZ0) * size_t(mCellsX) + size_t(x - mCellX0);
+  } else {
+    const auto it = std::lower_bound(mSparseCells.begin(), mSparseCells.end(), std::pair<int, int>(z, x));
+    if (it == mSparseCells.end() || *it != std::pair<int, int>(z, x)) return false;
+    c = size_t(it - mSparseCells.begin());
+  }
+  begin = mCellStart[c];
+  end = mCellStart[c + 1];
+  return true;
+}
+
+int NavCrowd::FindNeighbours(const dtCrowdAgent& ag, dtCrowdNeighbour* result) {
+  const float* pos = ag.npos;
+  const float range = ag.params.collisionQueryRange;
+  // The first 32 agents met in the cells the range box touches (the agent itself among them),
+  // rows first, each counted once.
+  int ids[kMaxCandidates];
+  int nids = 0;
+  if (++mSearch == 0) {
+    std::fill(mSeen.begin(), mSeen.end(), 0);
+    mSearch = 1;
+  }
+  const int ix0 = CellOf(pos[0] - range, mInvCellSize), iz0 = CellOf(pos[2] - range, mInvCellSize);
+  const int ix1 = CellOf(pos[0] + range, mInvCellSize), iz1 = CellOf(pos[2] + range, mInvCellSize);
+  bool full = false;
+  const int xb = std::min(ix1, mCellX0 + mCellsX - 1), zb = std::min(iz1, mCellZ0 + mCellsZ - 1);
+  for (int z = std::max(iz0, mCellZ0); z <= zb && !full; ++z) {
+    for (int x = std::max(ix0, mCellX0); x <= xb && !full; ++x) {
+      uint32_t k = 0, end = 0;
+      if (!CellAgents(x, z, k, end)) continue;
+      for (; k < end; ++k) {
+        const int id = mCellAgents[k];
+        if (mSeen[size_t(id)] == mSearch) continue;
+        if (nids >= kMaxCandidates) {
+          full = true;
+          break;
+        }
+        mSeen[size_t(id)] = mSearch;
+        ids[nids++] = id;
+      }
+    }
+  }
+  int n = 0;
+  for (int i = 0; i < nids; ++i) {
+    const dtCrowdAgent* other = mActive[size_t(ids[i])];
+    if (other == &ag) continue;
+    float diff[3];
+    dtVsub(diff, pos, other->npos);
+    if (dtMathFabsf(diff[1]) >= (ag.params.height + other->params.height) / 2.0f) continue;
+    diff[1] = 0;
+    const float distSqr = dtVlenSqr(diff);
+    if (distSqr > dtSqr(range)) continue;
+    n = AddNeighbour(ids[i], distSqr, result, n, DT_CROWDAGENT_MAX_NEIGHBOURS);
+  }
+  return n;
+}
+
+void NavCrowd::Update(float dt) {
+  if (mActiveDirty) {
+    mActive.clear();
+    for (int i = 0; i < mMaxAgents; ++i)
+      if (mAgents[size_t(i)].active) mActive.push_back(&mAgents[size_t(i)]);
+    mActiveDirty = false;
+  }
+  CheckPathValidity(dt);
+  UpdateMoveRequests();
+  UpdateTopologyOptimization(dt);
+  IndexNeighbours();
+
+  // Wall segments and neighbours.
+  for (dtCrowdAgent* agp : mActive) {
+    dtCrowdAgent& ag = *agp;
+    if (ag.state != DT_CROWDAGENT_STATE_WALKING) continue;
+    const float updateThr = ag.params.collisionQueryRange * 0.25f;
+    if (dtVdist2DSqr(ag.npos, ag.boundary.getCenter()) > dtSqr(updateThr) || !ag.boundary.isValid(mQuery, FilterOf(ag)))
+      ag.boundary.update(ag.corridor.getFirstPoly(), ag.npos, ag.params.collisionQueryRange, mQuery, FilterOf(ag));
+    ag.nneis = FindNeighbours(ag, ag.neis);
+    for (int j = 0; j < ag.nneis; ++j) ag.neis[j].idx = IndexOf(mActive[size_t(ag.neis[j].idx)]);
+  }
+
+  // Corners to steer to, with a shortcut when the one after next is in sight.
+  for (dtCrowdAgent* agp : mActive) {
+    dtCrowdAgent& ag = *agp;
+    if (ag.state != DT_CROWDAGENT_STATE_WALKING || !HasPathTarget(ag)) continue;
+    ag.ncorners = ag.corridor.findCorners(ag.cornerVerts, ag.cornerFlags, ag.cornerPolys, DT_CROWDAGENT_MAX_CORNERS,
+                                          mQuery, FilterOf(ag));
+    if ((ag.params.updateFlags & DT_CROWD_OPTIMIZE_VIS) && ag.ncorners > 0) {
+      const float* target = &ag.cornerVerts[dtMin(1, ag.ncorners - 1) * 3];
+      ag.corridor.optimizePathVisibility(target, ag.params.pathOptimizationRange, mQuery, FilterOf(ag));
+    }
+  }
+
+  // Steering: toward the corners, slowing at the end, pushed apart from neighbours.
+  for (dtCrowdAgent* agp : mActive) {
+    dtCrowdAgent& ag = *agp;
+    if (ag.state != DT_CROWDAGENT_STATE_WALKING || ag.targetState == DT_CROWDAGENT_TARGET_NONE) continue;
+    float dvel[3] = {0, 0, 0};
+    if (ag.targetState == DT_CROWDAGENT_TARGET_VELOCITY) {
+      dtVcopy(dvel, ag.targetPos);
+      ag.desiredSpeed = dtVlen(ag.targetPos);
+    } else {
+      if (ag.params.updateFlags & DT_CROWD_ANTICIPATE_TURNS)
+        SmoothSteerDirection(ag, dvel);
+      else
+        StraightSteerDirection(ag, dvel);
+      const float slowDownRadius = ag.params.radius * 2;
+      const float speedScale = DistanceToGoal(ag, slowDownRadius) / slowDownRadius;
+      ag.desiredSpeed = ag.params.maxSpeed;
+      dtVscale(dvel, dvel, ag.desiredSpeed * speedScale);
+    }
+    if (ag.params.updateFlags & DT_CROWD_SEPARATION) {
+      const float separationDist = ag.params.collisionQueryRange;
+      const float invSeparationDist = 1.0f / separationDist;
+      const float separationWeight = ag.params.separationWeight;
+      float w = 0;
+      float disp[3] = {0, 0, 0};
+      for (int j = 0; j < ag.nneis; ++j) {
+        const dtCrowdAgent& nei = mAgents[size_t(ag.neis[j].idx)];
+        float diff[3];
+        dtVsub(diff, ag.npos, nei.npos);
+        diff[1] = 0;
+        const float distSqr = dtVlenSqr(diff);
+        if (distSqr < 0.00001f) continue;
+        if (distSqr > dtSqr(separationDist)) continue;
+        const float dist = dtMathSqrtf(distSqr);
+        const float weight = separationWeight * (1.0f - dtSqr(dist * invSeparationDist));
+        dtVmad(disp, disp, diff, weight / dist);
+        w += 1.0f;
+      }
+      if (w > 0.0001f) {
+        dtVmad(dvel, dvel, disp, 1.0f / w);
+        const float speedSqr = dtVlenSqr(dvel);
+        const float desiredSqr = dtSqr(ag.desiredSpeed);
+        if (speedSqr > desiredSqr) dtVscale(dvel, dvel, desiredSqr / speedSqr);
+      }
+    }
+    dtVcopy(ag.dvel, dvel);
+  }
+
+  // Velocity planning: sampled avoidance of neighbours and walls.
+  for (dtCrowdAgent* agp : mActive) {
+    dtCrowdAgent& ag = *agp;
+    if (ag.state != DT_CROWDAGENT_STATE_WALKING) continue;
+    if (!(ag.params.updateFlags & DT_CROWD_OBSTACLE_AVOIDANCE)) {
+      dtVcopy(ag.nvel, ag.dvel);
+      continue;
+    }
+    mObstacles->reset();
+    for (int j = 0; j < ag.nneis; ++j) {
+      const dtCrowdAgent& nei = mAgents[size_t(ag.neis[j].idx)];
+      mObstacles->addCircle(nei.npos, nei.params.radius, nei.vel, nei.dvel);
+    }
+    for (int j = 0; j < ag.boundary.getSegmentCount(); ++j) {
+      const float* s = ag.boundary.getSegment(j);
+      if (dtTriArea2D(ag.npos, s, s + 3) < 0.0f) continue;
+      mObstacles->addSegment(s, s + 3);
+    }
+    mObstacles->sampleVelocityAdaptive(ag.npos, ag.params.radius, ag.desiredSpeed, ag.vel, ag.dvel, ag.nvel,
+                                       &mAvoidance[ag.params.obstacleAvoidanceType], nullptr);
+  }
+
+  for (dtCrowdAgent* agp : mActive)
+    if (agp->state == DT_CROWDAGENT_STATE_WALKING) Integrate(*agp, dt);
+
+  // Overlapping neighbours pushed apart, a few rounds.
+  for (int iter = 0; iter < kCollisionIterations; ++iter) {
+    for (dtCrowdAgent* agp : mActive) {
+      dtCrowdAgent& ag = *agp;
+      const int idx0 = IndexOf(agp);
+      if (ag.state != DT_CROWDAGENT_STATE_WALKING) continue;
+      dtVset(ag.disp, 0, 0, 0);
+      float w = 0;
+      for (int j = 0; j < ag.nneis; ++j) {
+        const dtCrowdAgent& nei = mAgents[size_t(ag.neis[j].idx)];
+        const int idx1 = ag.neis[j].idx;
+        float diff[3];
+        dtVsub(diff, ag.npos, nei.npos);
+        diff[1] = 0;
+        float dist = dtVlenSqr(diff);
+        if (dist > dtSqr(ag.params.radius + nei.params.radius)) continue;
+        dist = dtMathSqrtf(dist);
+        float pen = (ag.params.radius + nei.params.radius) - dist;
+        if (dist < 0.0001f) {
+          // On top of each other: part sideways, each its own way.
+          if (idx0 > idx1)
+            dtVset(diff, -ag.dvel[2], 0, ag.dvel[0]);
+          else
+            dtVset(diff, ag.dvel[2], 0, -ag.dvel[0]);
+          pen = 0.01f;
+        } else {
+          pen = (1.0f / dist) * (pen * 0.5f) * kCollisionResolveFactor;
+        }
+        dtVmad(ag.disp, ag.disp, diff, pen);
+        w += 1.0f;
+      }
+      if (w > 0.0001f) {
+        const float iw = 1.0f / w;
+        dtVscale(ag.disp, ag.disp, iw);
+      }
+    }
+    for (dtCrowdAgent* agp : mActive)
+      if (agp->state == DT_CROWDAGENT_STATE_WALKING) dtVadd(agp->npos, agp->npos, agp->disp);
+  }
+
+  // Along the mesh to the new positions.
+  for (dtCrowdAgent* agp : mActive) {
+    dtCrowdAgent& ag = *agp;
+    if (ag.state != DT_CROWDAGENT_STATE_WALKING) continue;
+    ag.corridor.movePosition(ag.npos, mQuery, FilterOf(ag));
+    dtVcopy(ag.npos, ag.corridor.getPos());
+    if (!HasPathTarget(ag)) {
+      ag.corridor.reset(ag.corridor.getFirstPoly(), ag.npos);
+      ag.partial = false;
+    }
+  }
+}
+
+}  // namespace hf
