@@ -156,6 +156,7 @@ bool NavCrowd::Init(int maxAgents, float maxAgentRadius, dtNavMesh* nav) {
   mPathResult.assign(kMaxPathResult, 0);
   if (!mPathQueue.init(kMaxPathResult, kPathQueueNodes, nav)) return false;
   mAgents.reset(new dtCrowdAgent[size_t(mMaxAgents)]());
+  mSettled.assign(size_t(mMaxAgents), Settle{});
   for (int i = 0; i < mMaxAgents; ++i) {
     mAgents[size_t(i)].active = false;
     if (!mAgents[size_t(i)].corridor.init(kMaxPathResult)) return false;
@@ -210,8 +211,13 @@ int NavCrowd::AddAgent(const float* pos, const dtCrowdAgentParams& params) {
   ag.state = ref ? DT_CROWDAGENT_STATE_WALKING : DT_CROWDAGENT_STATE_INVALID;
   ag.targetState = DT_CROWDAGENT_TARGET_NONE;
   ag.active = true;
+  mSettled[size_t(idx)] = Settle{};
   mActiveDirty = true;
   return idx;
+}
+
+void NavCrowd::CorridorEdited(int index) {
+  if (index >= 0 && index < mMaxAgents) mSettled[size_t(index)] = Settle{};
 }
 
 void NavCrowd::RemoveAgent(int index) {
@@ -433,9 +439,11 @@ void NavCrowd::IndexNeighbours() {
   mItemZ.clear();
   mItemAgent.clear();
   int x0 = 0, z0 = 0, x1 = -1, z1 = -1;
+  mBodies.resize(mActive.size());
   for (size_t i = 0; i < mActive.size(); ++i) {
     const float* p = mActive[i]->npos;
     const float r = mActive[i]->params.radius;
+    mBodies[i] = {{p[0], p[1], p[2]}, mActive[i]->params.height};
     const int ix0 = CellOf(p[0] - r, mInvCellSize), iz0 = CellOf(p[2] - r, mInvCellSize);
     const int ix1 = CellOf(p[0] + r, mInvCellSize), iz1 = CellOf(p[2] + r, mInvCellSize);
     if (i == 0) {
@@ -542,17 +550,42 @@ int NavCrowd::FindNeighbours(const dtCrowdAgent& ag, dtCrowdNeighbour* result) {
   }
   int n = 0;
   for (int i = 0; i < nids; ++i) {
-    const dtCrowdAgent* other = mActive[size_t(ids[i])];
-    if (other == &ag) continue;
+    if (mActive[size_t(ids[i])] == &ag) continue;
+    const Body& other = mBodies[size_t(ids[i])];
     float diff[3];
-    dtVsub(diff, pos, other->npos);
-    if (dtMathFabsf(diff[1]) >= (ag.params.height + other->params.height) / 2.0f) continue;
+    dtVsub(diff, pos, other.pos);
+    if (dtMathFabsf(diff[1]) >= (ag.params.height + other.height) / 2.0f) continue;
     diff[1] = 0;
     const float distSqr = dtVlenSqr(diff);
     if (distSqr > dtSqr(range)) continue;
     n = AddNeighbour(ids[i], distSqr, result, n, DT_CROWDAGENT_MAX_NEIGHBOURS);
   }
   return n;
+}
+
+bool NavCrowd::Settled(const dtCrowdAgent& ag) {
+  // Moving along the mesh from where the corridor stands to the same point ends there when the point
+  // lies inside the first polygon (the walk's first test), leaves the path as it is when that polygon
+  // does not come back later in it, and reads the same height as the last move that ended here.
+  Settle& s = mSettled[size_t(IndexOf(&ag))];
+  const float* at = ag.corridor.getPos();
+  const int npath = ag.corridor.getPathCount();
+  if (s.ref == 0 || npath == 0 || ag.corridor.getFirstPoly() != s.ref) return false;
+  if (std::memcmp(at, s.pos, sizeof(s.pos)) != 0 || std::memcmp(ag.npos, s.pos, sizeof(s.pos)) != 0) return false;
+  const dtPolyRef* path = ag.corridor.getPath();
+  for (int i = 1; i < npath; ++i)
+    if (path[i] == s.ref) return false;
+  if (s.inside < 0) {
+    const dtMeshTile* tile = nullptr;
+    const dtPoly* poly = nullptr;
+    s.inside = 0;
+    if (dtStatusSucceed(mQuery->getAttachedNavMesh()->getTileAndPolyByRef(s.ref, &tile, &poly))) {
+      float verts[DT_VERTS_PER_POLYGON * 3];
+      for (int i = 0; i < poly->vertCount; ++i) dtVcopy(&verts[i * 3], &tile->verts[poly->verts[i] * 3]);
+      s.inside = dtPointInPolygon(at, verts, poly->vertCount) ? 1 : 0;
+    }
+  }
+  return s.inside == 1;
 }
 
 void NavCrowd::Update(float dt) {
@@ -706,7 +739,13 @@ void NavCrowd::Update(float dt) {
   for (dtCrowdAgent* agp : mActive) {
     dtCrowdAgent& ag = *agp;
     if (ag.state != DT_CROWDAGENT_STATE_WALKING) continue;
-    ag.corridor.movePosition(ag.npos, mQuery, FilterOf(ag));
+    if (!Settled(ag)) {
+      ag.corridor.movePosition(ag.npos, mQuery, FilterOf(ag));
+      Settle& s = mSettled[size_t(IndexOf(agp))];
+      dtVcopy(s.pos, ag.corridor.getPos());
+      s.ref = ag.corridor.getFirstPoly();
+      s.inside = -1;
+    }
     dtVcopy(ag.npos, ag.corridor.getPos());
     if (!HasPathTarget(ag)) {
       ag.corridor.reset(ag.corridor.getFirstPoly(), ag.npos);

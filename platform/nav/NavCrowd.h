@@ -44,7 +44,9 @@ class NavCrowd {
   int AddAgent(const float* position, const dtCrowdAgentParams& params);
   void RemoveAgent(int index);
   const dtCrowdAgent* agent(int index) const { return &mAgents[size_t(index)]; }
+  /// Editing an agent's corridor or position from outside must be followed by CorridorEdited.
   dtCrowdAgent* editableAgent(int index) { return &mAgents[size_t(index)]; }
+  void CorridorEdited(int index);
   void UpdateAgentParameters(int index, const dtCrowdAgentParams& params);
   /// Walks agent `index` to `position` on polygon `ref`; the path is planned in the next updates.
   bool RequestMoveTarget(int index, dtPolyRef ref, const float* position);
@@ -63,6 +65,8 @@ class NavCrowd {
   /// The agents entered in cell (x, z): false for an empty cell.
   bool CellAgents(int x, int z, uint32_t& begin, uint32_t& end) const;
   int FindNeighbours(const dtCrowdAgent& ag, dtCrowdNeighbour* result);
+  /// True when moving `ag` along the mesh to its position would change nothing (it stands where its last move ended).
+  bool Settled(const dtCrowdAgent& ag);
 
   int mMaxAgents = 0;
   float mMaxAgentRadius = 0;
@@ -87,6 +91,17 @@ class NavCrowd {
   std::vector<int> mItemX, mItemZ, mItemAgent;    ///< the entries, in the order they are made
   std::vector<uint32_t> mFill, mOrder;
   std::vector<uint32_t> mSeen;        ///< per active agent: the last search that took it
+  struct Body {
+    float pos[3];
+    float height;
+  };
+  std::vector<Body> mBodies;          ///< per active agent, packed for the neighbour search
+  struct Settle {
+    float pos[3] = {0, 0, 0};  ///< where the agent's last move along the mesh ended
+    dtPolyRef ref = 0;         ///< its first polygon then; 0: none yet
+    int inside = -1;           ///< whether pos lies inside ref (-1: not looked at yet)
+  };
+  std::vector<Settle> mSettled;       ///< per slot
   uint32_t mSearch = 0;
 };
 

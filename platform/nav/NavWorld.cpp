@@ -304,6 +304,7 @@ void NavWorld::SyncParameters(Entry& e) {
 
 void NavWorld::Follow(Entry& e, Vec3 pos) {
   dtCrowdAgent* ag = mCrowd->editableAgent(e.crowdIndex);
+  mCrowd->CorridorEdited(e.crowdIndex);
   dtNavMeshQuery* query = mMesh->detourQuery();
   const dtQueryFilter* filter = mMesh->detourFilter();
   const float want[3] = {pos.x, pos.y, pos.z};
