@@ -10,6 +10,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
 #include "platform/nav/NavAgent.h"
+#include "platform/nav/NavWorld.h"
 #include "platform/physics/CapsuleCollider.h"
 
 namespace hf {
@@ -180,9 +181,16 @@ void CanvasUI::GetCreateCombatUnitDatasByLevel() {
   if (enemySquads == kMaxSquadsPerSide)
     Log::Warning("war: level ", level, " asks for more squads than a war holds; ", kMaxSquadsPerSide, " per side");
 
-  SpawnPlacer enemyPlaces(enemies);
-  SpawnPlacer friendPlaces(friends);
-  if (!friends.empty()) friendPlaces.Occupy(friends[0]);  // the player's army stands at the first point
+  // Squads beyond the spawn points stand on the battlefield's navigation mesh, clear of every squad of
+  // either side placed before them: the enemies first, then the allies.
+  const NavWorld* nav = scene().GetService<NavWorld>();
+  const NavMesh* field = nav ? nav->mesh() : nullptr;
+  SpawnPlacer enemyPlaces(enemies, field, friends);
+  SpawnPlacer friendPlaces(friends, field, enemies);
+  if (!friends.empty()) {  // the player's army stands at the first point
+    friendPlaces.Occupy(friends[0]);
+    enemyPlaces.Occupy(friends[0]);
+  }
   bool warned = false;
   auto place = [&warned](SpawnPlacer& places, size_t index, const char* side) {
     std::optional<SpawnPose> pose = places.Place(index);
@@ -201,12 +209,15 @@ void CanvasUI::GetCreateCombatUnitDatasByLevel() {
                                                    {undeadArcherPrefab.get(), EWarriorType::Archer, size.archers}};
     CreatePrefabWithLeader(*undeadLeader, EPlayerType::Enemy, recipe, false, place(enemyPlaces, size_t(i), "enemy"));
   }
+  for (size_t k = friends.empty() ? 0 : 1; k < enemyPlaces.placed().size(); ++k) friendPlaces.Occupy(enemyPlaces.placed()[k]);
   const CombatUnit* elfLeader = elfSpearmanPrefab.get();
   for (int32_t j = 0; elfLeader && j < alliedSquads; ++j) {
     const std::vector<CreateCombatUnitData> recipe{{elfInfantryPrefab.get(), EWarriorType::Sword, size.swords},
                                                    {elfArcherPrefab.get(), EWarriorType::Archer, size.archers}};
     CreatePrefabWithLeader(*elfLeader, EPlayerType::Friend, recipe, false, place(friendPlaces, size_t(j) + 1, "friend"));
   }
+  if (const size_t shared = enemyPlaces.sharedPlaces() + friendPlaces.sharedPlaces(); shared > 0)
+    Log::Info("war: level ", level, " fills the battlefield; ", shared, " squads share a place with another");
 }
 
 }  // namespace hf

@@ -4,12 +4,14 @@
 
 
 #include "game/GameTestContext.h"
+#include "game/director/LevelRecipe.h"
 #include "game/director/SpawnPlacer.h"
 #include "game/props/Indicator.h"
 #include "game/records/CombatUnitData.h"
 #include "platform/core/Camera.h"
 #include "platform/core/Log.h"
 #include "platform/nav/NavAgent.h"
+#include "platform/nav/NavWorld.h"
 #include "platform/ui/UiText.h"
 
 namespace hf {
@@ -235,6 +237,132 @@ TEST(Spawn, ALevelAskingForMoreSpawnPointsThanThereAreSetsTheReusesBack) {
     }
   }
 }
+
+/// The leaders of one side's squads, in the order the squads were made (the player's army not among them).
+std::vector<SpawnPose> SquadLeaders(CanvasUI& d, EPlayerType side) {
+  std::vector<SpawnPose> out;
+  for (CombatUnit* u : d.combatUnits.Alive())
+    if (u->warriorType == EWarriorType::Leader && u->playerType == side)
+      out.push_back({u->transform().position(), u->transform().rotation()});
+  return out;
+}
+
+/// True if no two of `leaders` (the player's place and both sides' squads) stand in one place.
+::testing::AssertionResult NoneStacked(const std::vector<SpawnPose>& leaders) {
+  for (size_t i = 0; i < leaders.size(); ++i) {
+    const Vec3 f = Rotate(leaders[i].rotation, kForward), r = Rotate(leaders[i].rotation, kRight);
+    for (size_t j = 0; j < leaders.size(); ++j) {
+      const Vec3 d = leaders[j].position - leaders[i].position;
+      if (j != i && std::abs(glm::dot(d, f)) < kSquadClearDepth && std::abs(glm::dot(d, r)) < kSquadClearWidth)
+        return ::testing::AssertionFailure() << "squads at " << leaders[i].position.x << ", " << leaders[i].position.z
+                                             << " and " << leaders[j].position.x << ", " << leaders[j].position.z;
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
+/// Checks the war just begun: every unit stands over the battlefield's navigation mesh on its ground, every
+/// enemy leader can be walked to from the player's place, and a second later every unit is in the
+/// navigation crowd, none below the field.
+void ExpectEveryUnitOnTheField(GameTestContext& ctx) {
+  CanvasUI& d = ctx.director();
+  const NavMesh& mesh = *ctx.scene.GetService<NavWorld>()->mesh();
+  const Vec3 home = CanvasUI::SpawnPoints(d.warT1FriendCapsules.get())[0].position;
+  size_t off = 0, unreachable = 0;
+  for (CombatUnit* u : d.combatUnits.Alive()) {
+    const Vec3 p = u->transform().position();
+    const std::optional<float> ground = mesh.SampleHeight(p);
+    if (!ground || std::abs(*ground - p.y) > 1.0f) {
+      if (++off <= 3) ADD_FAILURE() << u->gameObject().name << " stands off the field at " << p.x << ", " << p.y << ", " << p.z;
+      continue;
+    }
+    if (u->warriorType == EWarriorType::Leader && u->playerType == EPlayerType::Enemy) {
+      const Result<NavPath> path = mesh.FindPath(home, p);
+      if ((!path || !path.value().complete) && ++unreachable <= 3)
+        ADD_FAILURE() << "no way from the player to the enemy leader at " << p.x << ", " << p.z;
+    }
+  }
+  EXPECT_EQ(off, 0u);
+  EXPECT_EQ(unreachable, 0u);
+  ctx.Simulate(1.0f);
+  size_t outside = 0;
+  for (CombatUnit* u : d.combatUnits.Alive()) {
+    if (u->warriorType == EWarriorType::Player) continue;  // the player's warrior is moved by the player
+    if ((!u->navMeshAgent->isOnNavMesh() || u->transform().position().y < mesh.boundsMin().y - 0.5f) && ++outside <= 3)
+      ADD_FAILURE() << u->gameObject().name << " is not in the crowd at y " << u->transform().position().y;
+  }
+  EXPECT_EQ(outside, 0u);
+}
+
+TEST(Spawn, AWarPastTheContentFieldsSpawnPointsStandsOnTheFieldItsSquadsApartEachSideInItsOwnHalf) {
+  constexpr int kLevel = 2000;  // 401 enemy squads and 400 allied ones on 45 points a side
+  test::GameTestOptions o;
+  o.content = true;
+  o.save = test::VillageSave(kLevel, 0, 0, test::kContentStart);
+  GameTestContext ctx(o);
+  CanvasUI& d = ctx.director();
+  ctx.StartWar();
+  const std::vector<SpawnPose> friendPoints = CanvasUI::SpawnPoints(d.warT1FriendCapsules.get());
+  const std::vector<SpawnPose> enemyPoints = CanvasUI::SpawnPoints(d.warT1EnemyCapsules.get());
+  const std::vector<SpawnPose> enemies = SquadLeaders(d, EPlayerType::Enemy), allies = SquadLeaders(d, EPlayerType::Friend);
+  ASSERT_EQ(enemies.size(), size_t(EnemySquadsForLevel(kLevel)));
+  ASSERT_EQ(allies.size(), size_t(AlliedSquadsForLevel(kLevel)));
+  ASSERT_LT(enemyPoints.size(), enemies.size());
+  // Squad i at point i while the points last (a frame after War: the crowd has set them on the ground).
+  auto onPoint = [](const SpawnPose& leader, const SpawnPose& point) {
+    return std::hypot(leader.position.x - point.position.x, leader.position.z - point.position.z) < 0.01f;
+  };
+  for (size_t i = 0; i < enemyPoints.size(); ++i) EXPECT_TRUE(onPoint(enemies[i], enemyPoints[i])) << i;
+  for (size_t j = 0; j + 1 < friendPoints.size(); ++j) EXPECT_TRUE(onPoint(allies[j], friendPoints[j + 1])) << j;
+
+  std::vector<SpawnPose> all{friendPoints[0]};
+  all.insert(all.end(), enemies.begin(), enemies.end());
+  all.insert(all.end(), allies.begin(), allies.end());
+  EXPECT_TRUE(NoneStacked(all));
+  // The field holds both armies with room to spare: each stands on its own side of the middle.
+  const float middle = 0.5f * (friendPoints[0].position.z + enemyPoints[0].position.z);
+  for (const SpawnPose& e : enemies) EXPECT_GT(e.position.z, middle);
+  for (const SpawnPose& a : allies) EXPECT_LT(a.position.z, middle);
+  ExpectEveryUnitOnTheField(ctx);
+}
+
+struct SmallField {
+  int level;
+  bool roomForAll;  ///< every squad finds a free place on the field
+};
+
+class SpawnOnASmallField : public ::testing::TestWithParam<SmallField> {};
+
+TEST_P(SpawnOnASmallField, EverySquadStandsOnTheFieldApartWhileThereIsRoom) {
+  // A field of 60 with one spawn point a side, 22 from the middle: the second set-back squad of either
+  // side would stand beyond its edge.
+  test::GameTestOptions o;
+  o.battlefieldSize = 60;
+  o.spawnColumns = 1;
+  o.spawnRows = 1;
+  o.save = test::VillageSave(GetParam().level, 0, 0);
+  GameTestContext ctx(o);
+  CanvasUI& d = ctx.director();
+  ctx.StartWar();
+  const std::vector<SpawnPose> enemies = SquadLeaders(d, EPlayerType::Enemy), allies = SquadLeaders(d, EPlayerType::Friend);
+  ASSERT_EQ(enemies.size(), size_t(EnemySquadsForLevel(GetParam().level)));
+  ASSERT_EQ(allies.size(), size_t(AlliedSquadsForLevel(GetParam().level)));
+  std::vector<SpawnPose> all{CanvasUI::SpawnPoints(d.warT1FriendCapsules.get())[0]};
+  all.insert(all.end(), enemies.begin(), enemies.end());
+  all.insert(all.end(), allies.begin(), allies.end());
+  if (GetParam().roomForAll) {
+    EXPECT_TRUE(NoneStacked(all));
+    for (const SpawnPose& e : enemies) EXPECT_GT(e.position.z, 0.0f);
+    for (const SpawnPose& a : allies) EXPECT_LT(a.position.z, 0.0f);
+  } else {
+    EXPECT_FALSE(NoneStacked(all)) << "the field was meant to be full";
+  }
+  ExpectEveryUnitOnTheField(ctx);
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, SpawnOnASmallField,
+                         ::testing::Values(SmallField{20, true}, SmallField{150, true}, SmallField{400, false}),
+                         [](const auto& info) { return "Level" + std::to_string(info.param.level); });
 
 TEST(SpawnPlacer, ReusesPointsInTurnEachSetBackToTheFirstClearPlace) {
   // Two points, the second 8 behind the first (as in rows of spawn points), both facing +z.
