@@ -129,123 +129,138 @@ std::optional<SpawnPose> SpawnPlacer::Walk(size_t base) {
   return std::nullopt;
 }
 
-void SpawnPlacer::MapField() {
-  if (mMapped) return;
-  mMapped = true;
+Vec3 SpawnPlacer::GridPlace(int64_t i, int64_t j, float y) const {
+  Vec3 p = mGrid.origin + mGrid.right * (kSquadPlaceWidth * float(i)) - mGrid.forward * (kSpawnSetBack * float(j));
+  p.y = y;
+  return p;
+}
+
+void SpawnPlacer::StartGrid() {
+  Grid& g = mGrid;
+  g.started = true;
+  g.complete = true;
   if (!mField || mPoints.empty()) return;
   const SpawnPose& p0 = mPoints[0];
   const Axes a = LevelAxes(p0.rotation);
-  const Vec3 origin = p0.position;
-  // Grid coordinates: i counts places to the right of point 0, j rows behind it.
+  g.origin = p0.position, g.forward = a.forward, g.right = a.right;
   auto gridOf = [&](Vec3 p) {
-    const Vec3 d = p - origin;
-    return std::pair<float, float>(glm::dot(d, a.right) / kSquadPlaceWidth, -glm::dot(d, a.forward) / kSpawnSetBack);
+    const Vec3 d = p - g.origin;
+    return std::pair<float, float>(glm::dot(d, g.right) / kSquadPlaceWidth, -glm::dot(d, g.forward) / kSpawnSetBack);
   };
+  // The grid spans the mesh's bounds.
   float iMin = std::numeric_limits<float>::max(), iMax = -iMin, jMin = iMin, jMax = -iMin;
   const Vec3 lo = mField->boundsMin(), hi = mField->boundsMax();
   for (const Vec3 corner : {Vec3(lo.x, 0, lo.z), Vec3(lo.x, 0, hi.z), Vec3(hi.x, 0, lo.z), Vec3(hi.x, 0, hi.z)}) {
-    const auto [i, j] = gridOf(Vec3(corner.x, origin.y, corner.z));
+    const auto [i, j] = gridOf(Vec3(corner.x, g.origin.y, corner.z));
     iMin = std::min(iMin, i), iMax = std::max(iMax, i), jMin = std::min(jMin, j), jMax = std::max(jMax, j);
   }
-  const int64_t i0 = std::max<int64_t>(int64_t(std::floor(iMin)), -kMaxGridReach);
-  const int64_t i1 = std::min<int64_t>(int64_t(std::ceil(iMax)), kMaxGridReach);
-  const int64_t j0 = std::max<int64_t>(int64_t(std::floor(jMin)), -kMaxGridReach);
-  const int64_t j1 = std::min<int64_t>(int64_t(std::ceil(jMax)), kMaxGridReach);
-  if (i1 < i0 || j1 < j0) return;
-  const int64_t width = i1 - i0 + 1;
-  enum : uint8_t { kUnseen, kQueued };
-  std::vector<uint8_t> state(size_t(width * (j1 - j0 + 1)), kUnseen);
-  struct Visit {
-    int64_t i, j;
-    float y;  ///< ground height of the place it was reached from
-  };
-  std::deque<Visit> queue;
-  auto enqueue = [&](int64_t i, int64_t j, float y) {
-    if (i < i0 || i > i1 || j < j0 || j > j1) return;
-    uint8_t& s = state[size_t((j - j0) * width + (i - i0))];
-    if (s != kUnseen) return;
-    s = kQueued;
-    queue.push_back({i, j, y});
-  };
-  auto placeAt = [&](int64_t i, int64_t j, float y) {
-    Vec3 p = origin + a.right * (kSquadPlaceWidth * float(i)) - a.forward * (kSpawnSetBack * float(j));
-    p.y = y;
-    return p;
-  };
+  g.i0 = std::max<int64_t>(int64_t(std::floor(iMin)), -kMaxGridReach);
+  g.i1 = std::min<int64_t>(int64_t(std::ceil(iMax)), kMaxGridReach);
+  g.j0 = std::max<int64_t>(int64_t(std::floor(jMin)), -kMaxGridReach);
+  g.j1 = std::min<int64_t>(int64_t(std::ceil(jMax)), kMaxGridReach);
+  if (g.i1 < g.i0 || g.j1 < g.j0) return;
+  g.seen.assign(size_t((g.i1 - g.i0 + 1) * (g.j1 - g.j0 + 1)), 0);
+  g.complete = false;
+
+  // Which places are the side's own: behind its front line, and nearer its points than the opponents'.
+  g.front = -std::numeric_limits<float>::max();
+  for (const SpawnPose& p : mPoints) g.front = std::max(g.front, glm::dot(p.position - g.origin, g.forward));
+  if (!mOpponents.empty()) {
+    const Vec3 own = Centre(mPoints), other = Centre(mOpponents);
+    g.towardOwn = Vec3(own.x - other.x, 0, own.z - other.z);
+    g.middle = (own + other) * 0.5f;
+  }
   for (const SpawnPose& p : mPoints) {
     const auto [u, v] = gridOf(p.position);
     const int64_t i = int64_t(std::lround(u)), j = int64_t(std::lround(v));
-    if (Joined(p.position, placeAt(i, j, p.position.y))) enqueue(i, j, p.position.y);
+    if (i < g.i0 || i > g.i1 || j < g.j0 || j > g.j1) continue;
+    uint8_t& seen = g.seen[size_t((j - g.j0) * (g.i1 - g.i0 + 1) + (i - g.i0))];
+    if (seen || !Joined(p.position, GridPlace(i, j, p.position.y))) continue;
+    seen = 1;
+    g.queue.push_back({i, j, p.position.y});
   }
+}
 
-  // Which places are the side's own: behind its front line, and nearer its points than the opponents'.
-  float front = -std::numeric_limits<float>::max();
-  for (const SpawnPose& p : mPoints) front = std::max(front, glm::dot(p.position - origin, a.forward));
-  Vec3 towardOwn(0), middle(0);
-  if (!mOpponents.empty()) {
-    const Vec3 own = Centre(mPoints), other = Centre(mOpponents);
-    towardOwn = Vec3(own.x - other.x, 0, own.z - other.z);
-    middle = (own + other) * 0.5f;
+void SpawnPlacer::Explore(bool beyond) {
+  Grid& g = mGrid;
+  if (g.complete) return;
+  if (beyond) {
+    g.queue.insert(g.queue.end(), g.beyond.begin(), g.beyond.end());
+    g.beyond.clear();
   }
+  const int64_t width = g.i1 - g.i0 + 1;
   constexpr float kOnLine = 0.01f;
-
-  while (!queue.empty()) {
-    const Visit v = queue.front();
-    queue.pop_front();
-    SpawnPose pose{placeAt(v.i, v.j, v.y), p0.rotation};
+  const Quat facing = mPoints[0].rotation;
+  while (!g.queue.empty()) {
+    const Grid::Visit v = g.queue.front();
+    g.queue.pop_front();
+    SpawnPose pose{GridPlace(v.i, v.j, v.y), facing};
     const std::optional<float> ground = FieldHeight(pose);
     if (!ground) continue;
     pose.position.y = *ground;
-    const bool ownHalf = glm::dot(pose.position - middle, towardOwn) >= 0;
-    const bool behind = glm::dot(pose.position - origin, a.forward) <= front + kOnLine;
+    const bool ownHalf = glm::dot(pose.position - g.middle, g.towardOwn) >= 0;
+    const bool behind = glm::dot(pose.position - g.origin, g.forward) <= g.front + kOnLine;
     mPlaces.push_back({pose.position, uint8_t(!ownHalf ? 2 : behind ? 0 : 1)});
     // On to the neighbours the ground joins this place to (not across a gap or onto other ground).
     for (const auto& [di, dj] : {std::pair<int64_t, int64_t>(1, 0), {-1, 0}, {0, 1}, {0, -1}}) {
       const int64_t i = v.i + di, j = v.j + dj;
-      if (i < i0 || i > i1 || j < j0 || j > j1 || state[size_t((j - j0) * width + (i - i0))] != kUnseen) continue;
-      if (Joined(pose.position, placeAt(i, j, *ground))) enqueue(i, j, *ground);
+      if (i < g.i0 || i > g.i1 || j < g.j0 || j > g.j1) continue;
+      uint8_t& seen = g.seen[size_t((j - g.j0) * width + (i - g.i0))];
+      if (seen) continue;
+      const Vec3 next = GridPlace(i, j, *ground);
+      if (!Joined(pose.position, next)) continue;
+      seen = 1;
+      const bool across = glm::dot(next - g.middle, g.towardOwn) < 0;
+      if (across && !beyond) g.beyond.push_back({i, j, *ground});
+      else g.queue.push_back({i, j, *ground});
     }
   }
+  g.complete = beyond || g.beyond.empty();
 }
 
-void SpawnPlacer::OrderFor(size_t base) {
+void SpawnPlacer::Extend(size_t base) {
   BaseState& s = mBases[base];
-  if (s.ordered) return;
-  s.ordered = true;
+  if (s.sorted == 0) {
+    const Axes mine = LevelAxes(mPoints[base].rotation);
+    s.ownAxes = glm::dot(mine.forward, mGrid.forward) < 0.9999f;
+  }
+  if (s.sorted == mPlaces.size()) return;
   const Vec3 at = mPoints[base].position;
   std::vector<std::tuple<uint8_t, float, uint32_t>> keyed;
-  keyed.reserve(mPlaces.size());
-  for (uint32_t k = 0; k < mPlaces.size(); ++k) {
+  keyed.reserve(mPlaces.size() - s.sorted);
+  for (size_t k = s.sorted; k < mPlaces.size(); ++k) {
     const Vec3 d = mPlaces[k].position - at;
-    keyed.emplace_back(mPlaces[k].tier, d.x * d.x + d.z * d.z, k);
+    keyed.emplace_back(mPlaces[k].tier, d.x * d.x + d.z * d.z, uint32_t(k));
   }
   std::sort(keyed.begin(), keyed.end());
-  s.order.reserve(keyed.size());
   for (const auto& [tier, d2, k] : keyed) {
     s.order.push_back(k);
     if (tier < 2) ++s.ownPlaces;
   }
-  const Axes mine = LevelAxes(mPoints[base].rotation), grid = LevelAxes(mPoints[0].rotation);
-  s.ownAxes = glm::dot(mine.forward, grid.forward) < 0.9999f;
+  s.sorted = mPlaces.size();
 }
 
 SpawnPose SpawnPlacer::FromGrid(size_t base) {
-  MapField();
+  if (!mGrid.started) {
+    StartGrid();
+    Explore(false);
+  }
   SpawnPose pose = mPoints[base];
-  if (mPlaces.empty()) {  // no field around the points: the squad shares its point
-    ++mShared;
-    return pose;
-  }
-  OrderFor(base);
   BaseState& s = mBases[base];
-  while (s.next < s.order.size()) {
-    pose.position = mPlaces[s.order[s.next++]].position;
-    if (IsClear(pose) && (!s.ownAxes || FieldHeight(pose))) return pose;
+  for (;;) {
+    Extend(base);
+    while (s.next < s.order.size()) {
+      pose.position = mPlaces[s.order[s.next++]].position;
+      if (IsClear(pose) && (!s.ownAxes || FieldHeight(pose))) return pose;
+    }
+    if (mGrid.complete) break;
+    Explore(true);
   }
+  ++mShared;
+  if (mPlaces.empty()) return mPoints[base];  // no field around the points: the squad shares its point
   // The field is full: the places nearest the point in turn, in the side's own half while it has any.
   const size_t n = s.ownPlaces > 0 ? s.ownPlaces : s.order.size();
   pose.position = mPlaces[s.order[s.shared++ % n]].position;
-  ++mShared;
   return pose;
 }
 

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <unordered_map>
 #include <vector>
@@ -70,20 +71,41 @@ class SpawnPlacer {
   struct BaseState {
     bool walkOff = false;          ///< the point's line of set-backs has left the field
     size_t lineSteps = 0;          ///< set-backs known to stand on ground joined to the point
-    bool ordered = false;
     std::vector<uint32_t> order;   ///< field places, nearest the point first within each tier
+    size_t sorted = 0;             ///< field places (the first of mPlaces) that `order` holds
     size_t next = 0;               ///< places before it are taken
     size_t ownPlaces = 0;          ///< places of tiers 0 and 1 in `order`
     size_t shared = 0;             ///< squads sent to a taken place so far
     bool ownAxes = false;          ///< faces otherwise than point 0, so the field's places are checked again
+  };
+  /// The grid of squad places over the field, explored outward from the side's points: i counts places
+  /// to the right of point 0, j rows behind it. The side's own half is explored first, the rest when
+  /// the own half is full.
+  struct Grid {
+    struct Visit {
+      int64_t i, j;
+      float y;  ///< ground height of the place it was reached from
+    };
+    bool started = false, complete = false;
+    Vec3 origin{0, 0, 0}, forward{0, 0, 1}, right{1, 0, 0};
+    int64_t i0 = 0, i1 = -1, j0 = 0, j1 = -1;
+    std::vector<uint8_t> seen;
+    std::deque<Visit> queue;
+    std::vector<Visit> beyond;  ///< places across the middle, reached from the own half
+    float front = 0;            ///< how far forward of point 0 the side's foremost point stands
+    Vec3 middle{0, 0, 0}, towardOwn{0, 0, 0};
   };
 
   /// True if the ground is mesh all the way from `from` to `to` (the ends are not looked at).
   bool Joined(Vec3 from, Vec3 to) const;
   std::optional<SpawnPose> Walk(size_t base);
   SpawnPose FromGrid(size_t base);
-  void MapField();
-  void OrderFor(size_t base);
+  void StartGrid();
+  /// Explores the grid: the own half, or (`beyond`) all that is left.
+  void Explore(bool beyond);
+  Vec3 GridPlace(int64_t i, int64_t j, float y) const;
+  /// Adds the places found since base's last call to its order.
+  void Extend(size_t base);
   static uint64_t CellKey(int64_t x, int64_t z);
 
   std::vector<SpawnPose> mPoints;
@@ -92,8 +114,8 @@ class SpawnPlacer {
   std::vector<SpawnPose> mPlaced;
   /// Placed squads by square cells of the ground, for IsClear.
   std::unordered_map<uint64_t, std::vector<uint32_t>> mCells;
-  bool mMapped = false;
-  std::vector<FieldPlace> mPlaces;  ///< the field's grid of squad places, found from the points outward
+  Grid mGrid;
+  std::vector<FieldPlace> mPlaces;  ///< the field's places found so far
   std::vector<BaseState> mBases;
   size_t mShared = 0;
 };
