@@ -7,7 +7,7 @@
 // controller. A disabled mover (`enabled` false) neither moves nor collides.
 //
 // A move first pushes the capsule out of other objects' colliders it was left inside (a navigation
-// agent or a teleport can put it there), as found at the last fixed step. `isGrounded` changes only
+// agent or a teleport can put it there), where those objects were last placed. `isGrounded` changes only
 // when Move runs; an object moved directly keeps the value of its last move.
 #pragma once
 

@@ -34,9 +34,6 @@ bool IdLess(ObjectId a, ObjectId b) {
   return a.index != b.index ? a.index < b.index : a.generation < b.generation;
 }
 
-/// A body's index in the world's body list, kept in its broadphase handle's filter mask: nothing else
-/// reads the mask, as every query here filters in its own callback.
-size_t IndexOf(const btBroadphaseProxy* handle) { return size_t(handle->m_collisionFilterMask); }
 bool IsStatic(const btBroadphaseProxy* handle) { return (handle->m_collisionFilterGroup & kStaticGroup) != 0; }
 
 /// The smallest extent of a shape, to decide whether a moving trigger may skip over a collider.
@@ -256,10 +253,6 @@ struct PhysicsWorldInternal::StaticPrimitive {
   std::unique_ptr<btCollisionObject> object;
 };
 
-bool PhysicsWorldInternal::PairFilter::needBroadphaseCollision(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) const {
-  return !IsStatic(proxy0) && !IsStatic(proxy1);  // objects pair with objects; static geometry never pairs
-}
-
 bool PhysicsWorldInternal::SameBody(const GameObject* self, const GameObject* other) {
   for (const GameObject* o = other; o; o = o->transform.parent())
     if (o == self) return true;
@@ -270,9 +263,8 @@ PhysicsWorldInternal::PhysicsWorldInternal(PhysicsWorld& owner) : mOwner(owner) 
   mConfig = std::make_unique<btDefaultCollisionConfiguration>();
   mDispatcher = std::make_unique<btCollisionDispatcher>(mConfig.get());
   mBroadphase = std::make_unique<btDbvtBroadphase>();
-  mBroadphase->getOverlappingPairCache()->setInternalGhostPairCallback(&mGhostPairCallback);
-  mBroadphase->getOverlappingPairCache()->setOverlapFilterCallback(&mPairFilter);
-  mBroadphase->m_deferedcollide = true;  // moved objects pair up in one tree-against-tree pass per step
+  // Moving an object only updates its leaf in the tree: the world never asks the broadphase for pairs.
+  mBroadphase->m_deferedcollide = true;
   mWorld = std::make_unique<btCollisionWorld>(mDispatcher.get(), mBroadphase.get(), mConfig.get());
   mWorld->setForceUpdateAllAabbs(false);
 }
@@ -370,11 +362,8 @@ Status PhysicsWorldInternal::AddStaticCapsule(Vec3 center, float radius, float h
 
 // ---- Object colliders ------------------------------------------------------------------------------
 
-ObjectBody& PhysicsWorldInternal::BodyFor(GameObject& object, bool needsGhost) {
-  if (auto it = mBodyOfObject.find(KeyOf(object.id())); it != mBodyOfObject.end()) {
-    if (needsGhost && !it->second->isGhost()) MakeGhost(*it->second);
-    return *it->second;
-  }
+ObjectBody& PhysicsWorldInternal::BodyFor(GameObject& object) {
+  if (auto it = mBodyOfObject.find(KeyOf(object.id())); it != mBodyOfObject.end()) return *it->second;
   auto body = std::make_unique<ObjectBody>();
   body->object = &object;
   body->objectId = object.id();
@@ -384,32 +373,12 @@ ObjectBody& PhysicsWorldInternal::BodyFor(GameObject& object, bool needsGhost) {
   mBodies.push_back(std::move(body));
   mPoseWatch.push_back(PoseWatch{&object});
   mBodyOfObject[KeyOf(object.id())] = &ref;
-  if (needsGhost) {
-    MakeGhost(ref);
-  } else {
-    ref.collisionObject = std::make_unique<btCollisionObject>();
-    ref.collisionObject->setCollisionShape(ref.compound.get());
-    ref.collisionObject->setUserPointer(&ref);
-    ref.collisionObject->setActivationState(DISABLE_DEACTIVATION);
-    ref.collisionObject->setCollisionFlags(btCollisionObject::CF_KINEMATIC_OBJECT);
-  }
+  ref.collisionObject = std::make_unique<btCollisionObject>();
+  ref.collisionObject->setCollisionShape(ref.compound.get());
+  ref.collisionObject->setUserPointer(&ref);
+  ref.collisionObject->setActivationState(DISABLE_DEACTIVATION);
+  ref.collisionObject->setCollisionFlags(btCollisionObject::CF_KINEMATIC_OBJECT);
   return ref;
-}
-
-void PhysicsWorldInternal::MakeGhost(ObjectBody& body) {
-  if (body.inWorld) {
-    mWorld->removeCollisionObject(body.collisionObject.get());
-    body.inWorld = false;
-  }
-  auto ghost = std::make_unique<btPairCachingGhostObject>();
-  ghost->getOverlappingPairCache()->setOverlapFilterCallback(&mAcceptAll);
-  ghost->setCollisionShape(body.compound.get());
-  ghost->setUserPointer(&body);
-  ghost->setActivationState(DISABLE_DEACTIVATION);
-  ghost->setCollisionFlags(btCollisionObject::CF_KINEMATIC_OBJECT);
-  body.collisionObject = std::move(ghost);
-  body.poseKnown = false;
-  MarkUnsettled(body);
 }
 
 void PhysicsWorldInternal::RemoveBody(ObjectBody& body) {
@@ -420,9 +389,7 @@ void PhysicsWorldInternal::RemoveBody(ObjectBody& body) {
   if (i + 1 != mBodies.size()) {
     mBodies[i] = std::move(mBodies.back());
     mPoseWatch[i] = mPoseWatch.back();
-    ObjectBody& moved = *mBodies[i];
-    moved.index = i;
-    if (moved.inWorld) moved.collisionObject->getBroadphaseHandle()->m_collisionFilterMask = int(i);
+    mBodies[i]->index = i;
   }
   mBodies.pop_back();
   mPoseWatch.pop_back();
@@ -430,7 +397,7 @@ void PhysicsWorldInternal::RemoveBody(ObjectBody& body) {
 
 ColliderProxy* PhysicsWorldInternal::Register(ColliderRegistration& link, Component& owner, EColliderRole role,
                                               ColliderRegistration::ShapeReader readShape) {
-  ObjectBody& body = BodyFor(owner.gameObject(), role == EColliderRole::Mover);
+  ObjectBody& body = BodyFor(owner.gameObject());
   auto proxy = std::make_unique<ColliderProxy>();
   proxy->world = this;
   proxy->link = &link;
@@ -609,7 +576,7 @@ void PhysicsWorldInternal::SyncBody(ObjectBody& body, bool readShapes) {
   if (body.inWorld) {
     mWorld->updateSingleAabb(body.collisionObject.get());
   } else {
-    mWorld->addCollisionObject(body.collisionObject.get(), kObjectGroup, int(body.index));
+    mWorld->addCollisionObject(body.collisionObject.get(), kObjectGroup, -1);  // queries filter in their callbacks
     body.inWorld = true;
   }
   watch.position = position;
@@ -674,8 +641,46 @@ void PhysicsWorldInternal::SyncChangedBodies() {
 
 void PhysicsWorldInternal::PlaceMover(ColliderProxy& proxy) { SyncBody(*proxy.body); }
 
+namespace {
+
+/// Counts the leaf pairs of a tree walk that are two objects' bodies.
+struct PairCounter : btDbvt::ICollide {
+  size_t pairs = 0;
+  void Process(const btDbvtNode* a, const btDbvtNode* b) override {
+    const auto* pa = static_cast<const btBroadphaseProxy*>(a->data);
+    const auto* pb = static_cast<const btBroadphaseProxy*>(b->data);
+    if (pa != pb && !IsStatic(pa) && !IsStatic(pb)) ++pairs;
+  }
+};
+
+/// Collects the leaves a tree walk meets.
+struct LeafCollector : btDbvt::ICollide {
+  const ObjectBody& self;
+  std::vector<const ObjectBody*>& out;
+  LeafCollector(const ObjectBody& s, std::vector<const ObjectBody*>& o) : self(s), out(o) {}
+  void Process(const btDbvtNode* leaf) override {
+    const auto* proxy = static_cast<const btBroadphaseProxy*>(leaf->data);
+    if (IsStatic(proxy)) return;
+    const ObjectBody* body = PhysicsWorldInternal::BodyOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+    if (body != &self) out.push_back(body);
+  }
+};
+
+}  // namespace
+
 size_t PhysicsWorldInternal::broadphasePairCount() const {
-  return size_t(mBroadphase->getOverlappingPairCache()->getNumOverlappingPairs());
+  PairCounter counter;
+  btDbvt* sets = mBroadphase->m_sets;
+  sets[0].collideTT(sets[0].m_root, sets[0].m_root, counter);
+  sets[0].collideTT(sets[0].m_root, sets[1].m_root, counter);
+  sets[1].collideTT(sets[1].m_root, sets[1].m_root, counter);
+  return counter.pairs;
+}
+
+void PhysicsWorldInternal::FindNear(const btDbvtVolume& bounds, const ObjectBody& self) const {
+  mNear.clear();
+  LeafCollector collect(self, mNear);
+  for (const btDbvt& set : mBroadphase->m_sets) set.collideTVNoStackAlloc(set.m_root, bounds, mNodeStack, collect);
 }
 
 // ---- Queries ---------------------------------------------------------------------------------------
@@ -693,18 +698,13 @@ std::optional<SweepHit> PhysicsWorldInternal::SweepMover(const ColliderProxy& mo
 
 Vec3 PhysicsWorldInternal::PushOutOfSolids(ColliderProxy& mover, Vec3 center, float skinWidth) {
   ObjectBody& self = *mover.body;
-  if (!self.inWorld || !self.isGhost()) return center;
-  auto* ghost = static_cast<btPairCachingGhostObject*>(self.collisionObject.get());
-  const btBroadphaseProxy* selfHandle = ghost->getBroadphaseHandle();
+  if (!self.inWorld) return center;
+  FindNear(static_cast<const btDbvtProxy*>(self.collisionObject->getBroadphaseHandle())->leaf->volume, self);
   for (int iteration = 0; iteration < kPushOutIterations; ++iteration) {
     btVector3 push(0, 0, 0);
     const btTransform at = ToBtTransform(center, QuatIdentity());
-    const btBroadphasePairArray& pairs = ghost->getOverlappingPairCache()->getOverlappingPairArray();
-    for (int i = 0; i < pairs.size(); ++i) {
-      const btBroadphasePair& pair = pairs[i];
-      const btBroadphaseProxy* otherHandle = pair.m_pProxy0 == selfHandle ? pair.m_pProxy1 : pair.m_pProxy0;
-      const ObjectBody* other = BodyOf(static_cast<const btCollisionObject*>(otherHandle->m_clientObject));
-      if (!other || SameBody(self.object, other->object)) continue;
+    for (const ObjectBody* other : mNear) {  // the sweep below does not touch mNear
+      if (SameBody(self.object, other->object)) continue;
       for (const ColliderProxy* c : other->colliders) {
         if (c->role == EColliderRole::Trigger || !c->live()) continue;
         float distance = 0;
@@ -823,21 +823,23 @@ void PhysicsWorldInternal::SweepFastTriggers() {
 void PhysicsWorldInternal::FixedStep(Scene& scene, float dt) {
   IntegrateBodies(dt);
   SyncChangedBodies();
-  mBroadphase->calculateOverlappingPairs(mDispatcher.get());
+  mBroadphase->m_sets[0].optimizeIncremental(1);  // the tree upkeep the broadphase's own pair pass does
 
-  // Exact overlaps between a trigger of one object and the colliders of the other.
-  btBroadphasePairArray& pairs = mBroadphase->getOverlappingPairCache()->getOverlappingPairArray();
-  for (int i = 0; i < pairs.size(); ++i) {
-    const btBroadphaseProxy* p0 = pairs[i].m_pProxy0;
-    const btBroadphaseProxy* p1 = pairs[i].m_pProxy1;
-    const bool triggers0 = mPoseWatch[IndexOf(p0)].triggers != 0;
-    const bool triggers1 = mPoseWatch[IndexOf(p1)].triggers != 0;
-    if (!triggers0 && !triggers1) continue;
-    if (!TestAabbAgainstAabb2(p0->m_aabbMin, p0->m_aabbMax, p1->m_aabbMin, p1->m_aabbMax)) continue;
-    ObjectBody& b0 = *mBodies[IndexOf(p0)];
-    ObjectBody& b1 = *mBodies[IndexOf(p1)];
-    if (triggers0) TestTriggers(b0, b1);
-    if (triggers1) TestTriggers(b1, b0);
+  // Exact overlaps between a trigger of one object and the colliders of the others its bounds meet.
+  for (size_t i = 0; i < mPoseWatch.size(); ++i) {
+    if (mPoseWatch[i].triggers == 0) continue;
+    ObjectBody& body = *mBodies[i];
+    if (!body.inWorld) continue;
+    bool live = false;
+    for (const ColliderProxy* c : body.colliders) live = live || (c->role == EColliderRole::Trigger && c->live());
+    if (!live) continue;
+    const btBroadphaseProxy* self = body.collisionObject->getBroadphaseHandle();
+    FindNear(btDbvtVolume::FromMM(self->m_aabbMin, self->m_aabbMax), body);
+    for (const ObjectBody* other : mNear) {
+      const btBroadphaseProxy* handle = other->collisionObject->getBroadphaseHandle();
+      if (TestAabbAgainstAabb2(self->m_aabbMin, self->m_aabbMax, handle->m_aabbMin, handle->m_aabbMax))
+        TestTriggers(body, *other);
+    }
   }
   if (!mBodySteps.empty()) SweepFastTriggers();
 

@@ -3,21 +3,19 @@
 //
 // Every scene object with colliders has one Bullet collision object (an ObjectBody) whose compound
 // shape holds all of that object's colliders: a unit's mover capsule, its trigger and any box collider
-// share one broadphase entry. Units are mostly pairs of neighbours, so this keeps the broadphase at one
-// entry and one pair where separate colliders would need two entries and four pairs; the pair pass
-// then tests the colliders of the two objects against each other.
+// share one broadphase entry.
 //
 // What meets what:
-//   static geometry  blocks movers and rays; never pairs; triggers never see it
+//   static geometry  blocks movers and rays; triggers never see it
 //   solid, mover     block movers (other objects only) and are seen by triggers
 //   trigger          reports other objects' solids, movers and triggers that begin to overlap it
-// An object with a mover is a btPairCachingGhostObject: its own pair cache lists the objects it may be
-// pushed out of. The broadphase pair cache holds only pairs between objects, so the trigger
-// bookkeeping costs O(pairs) per step.
+// The broadphase keeps no list of overlapping pairs: in a war nearly every unit moves every step, and
+// keeping the pairs of thousands of moving objects current cost more than the rest of the step. The
+// few that need neighbours ask its tree instead: each object with a live trigger once per step, and a
+// mover when it is pushed out of others. So the step costs O(moved objects + triggers).
 #pragma once
 
 #include <btBulletCollisionCommon.h>
-#include <BulletCollision/CollisionDispatch/btGhostObject.h>
 
 #include <memory>
 #include <optional>
@@ -95,17 +93,16 @@ struct ObjectBody {
   GameObject* object = nullptr;
   ObjectId objectId;
   std::unique_ptr<btCompoundShape> compound;
-  std::unique_ptr<btCollisionObject> collisionObject;  ///< a btPairCachingGhostObject once it has a mover
+  std::unique_ptr<btCollisionObject> collisionObject;
   std::vector<ColliderProxy*> colliders;               ///< colliders[i] is compound child i
   std::vector<ColliderHot> hot;                        ///< hot[i] belongs to colliders[i]
-  size_t index = 0;          ///< in PhysicsWorldInternal's body list; rides in the broadphase filter mask
+  size_t index = 0;          ///< in PhysicsWorldInternal's body list
   bool inWorld = false;
   bool poseKnown = false;
   bool childrenChanged = true;
   bool warnedPose = false;
   Vec3 lastPosition{0, 0, 0};
   Quat lastRotation{1, 0, 0, 0};
-  bool isGhost() const { return collisionObject->getInternalType() == btCollisionObject::CO_GHOST_OBJECT; }
 };
 
 /// The first surface a mover's sweep meets.
@@ -145,8 +142,8 @@ class PhysicsWorldInternal {
   /// objects' solids and movers (kSolid); its own object and what hangs below it are skipped.
   std::optional<SweepHit> SweepMover(const ColliderProxy& mover, Vec3 from, Vec3 to, uint32_t layers) const;
   /// Pushes a mover's capsule centred at `center` out of the other objects' colliders it overlaps
-  /// (never through static geometry); returns the new centre. It sees the objects the last fixed step
-  /// paired with the mover.
+  /// (never through static geometry); returns the new centre. It sees the objects whose broadphase
+  /// bounds overlap the mover's as it was last placed.
   Vec3 PushOutOfSolids(ColliderProxy& mover, Vec3 center, float skinWidth);
   std::optional<RaycastHit> Raycast(Vec3 from, Vec3 to, uint32_t layerMask, const GameObject* ignore) const;
 
@@ -165,13 +162,6 @@ class PhysicsWorldInternal {
  private:
   struct StaticMesh;
   struct StaticPrimitive;
-  struct PairFilter : btOverlapFilterCallback {
-    bool needBroadphaseCollision(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) const override;
-  };
-  /// Movers' own pair caches take every pair the main cache let through.
-  struct AcceptAll : btOverlapFilterCallback {
-    bool needBroadphaseCollision(btBroadphaseProxy*, btBroadphaseProxy*) const override { return true; }
-  };
   struct TriggerEvent {
     ObjectId trigger;
     Component* triggerComponent;
@@ -182,8 +172,9 @@ class PhysicsWorldInternal {
     Vec3 displacement;
   };
 
-  ObjectBody& BodyFor(GameObject& object, bool needsGhost);
-  void MakeGhost(ObjectBody& body);
+  ObjectBody& BodyFor(GameObject& object);
+  /// Other objects' bodies in the world whose broadphase bounds overlap `bounds`, into mNear.
+  void FindNear(const btDbvtVolume& bounds, const ObjectBody& self) const;
   void RemoveBody(ObjectBody& body);
   /// `readShapes` false: the caller has just compared every collider's fields with the last read.
   void SyncBody(ObjectBody& body, bool readShapes = true);
@@ -207,9 +198,8 @@ class PhysicsWorldInternal {
   std::unique_ptr<btCollisionDispatcher> mDispatcher;
   std::unique_ptr<btDbvtBroadphase> mBroadphase;
   std::unique_ptr<btCollisionWorld> mWorld;
-  btGhostPairCallback mGhostPairCallback;
-  PairFilter mPairFilter;
-  AcceptAll mAcceptAll;
+  mutable btNodeStack mNodeStack;                   ///< tree walks, reused
+  mutable std::vector<const ObjectBody*> mNear;     ///< FindNear's answer, reused
 
   std::vector<std::unique_ptr<StaticMesh>> mStaticMeshes;
   std::vector<std::unique_ptr<StaticPrimitive>> mStaticPrimitives;

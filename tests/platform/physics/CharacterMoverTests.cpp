@@ -259,15 +259,19 @@ TEST(CharacterMover, OwnBoxColliderDoesNotBlockItsMoverButBlocksOthers) {
 }
 
 TEST(CharacterMover, PushedOutOfAUnitItWasPlacedInside) {
-  PhysicsTestScene t;
-  t.AddGround();
-  CharacterMover& a = t.AddUnit("a", {0, 0.02f, 0});
-  CharacterMover& b = t.AddUnit("b", {0.6f, 0.02f, 0});  // overlapping by 0.4
-  t.Run(0.05f);  // a fixed step pairs them up
-  for (int i = 0; i < 5; ++i) a.Move(Vec3(0));
-  const Vec3 pa = a.transform().position(), pb = b.transform().position();
-  EXPECT_GE(glm::length(Vec3(pa.x - pb.x, 0, pa.z - pb.z)), 2 * a.radius - 0.01f);
-  EXPECT_LT(pa.x, 0.0f);  // pushed away from b, not through it
+  // b is made overlapping a by 0.4; a's moves push it out whether or not a fixed step ran since.
+  for (bool stepFirst : {false, true}) {
+    SCOPED_TRACE(stepFirst ? "after a fixed step" : "before any fixed step");
+    PhysicsTestScene t;
+    t.AddGround();
+    CharacterMover& a = t.AddUnit("a", {0, 0.02f, 0});
+    CharacterMover& b = t.AddUnit("b", {0.6f, 0.02f, 0});
+    if (stepFirst) t.Run(0.05f);
+    for (int i = 0; i < 5; ++i) a.Move(Vec3(0));
+    const Vec3 pa = a.transform().position(), pb = b.transform().position();
+    EXPECT_GE(glm::length(Vec3(pa.x - pb.x, 0, pa.z - pb.z)), 2 * a.radius - 0.01f);
+    EXPECT_LT(pa.x, 0.0f);  // pushed away from b, not through it
+  }
 }
 
 TEST(CharacterMover, FollowsItsObjectWhenMovedDirectly) {
