@@ -28,7 +28,13 @@ const AnimClip* AnimationPlayer::FindClip(std::string_view name) const {
   return i >= 0 ? &mClips[size_t(i)] : nullptr;
 }
 
+bool AnimationPlayer::IsCurrent(std::string_view name) const {
+  // Clip names are unique and never empty, so the current clip is the one IndexOf would find.
+  return mCurrent >= 0 && mClips[size_t(mCurrent)].name == name;
+}
+
 bool AnimationPlayer::Play(std::string_view name) {
+  if (mPlaying && IsCurrent(name)) return true;  // already playing: keep its place (asked every frame)
   const int i = IndexOf(name);
   if (i < 0) return false;
   if (i == mCurrent && mPlaying) return true;  // already playing: keep its place
@@ -44,14 +50,11 @@ void AnimationPlayer::Stop() {
   mTime = 0;
 }
 
-bool AnimationPlayer::IsPlaying(std::string_view name) const {
-  return mPlaying && mCurrent >= 0 && mCurrent == IndexOf(name);
-}
+bool AnimationPlayer::IsPlaying(std::string_view name) const { return mPlaying && IsCurrent(name); }
 
 float AnimationPlayer::NormalizedTime(std::string_view name) const {
-  const int i = IndexOf(name);
-  if (i < 0 || i != mCurrent) return 0;
-  const AnimClip& clip = mClips[size_t(i)];
+  if (!IsCurrent(name)) return 0;
+  const AnimClip& clip = mClips[size_t(mCurrent)];
   if (!mPlaying) return 1;  // a one-shot that ran to its end
   return float(mTime / double(clip.length));
 }

@@ -59,6 +59,8 @@ class AnimationPlayer : public ComponentT<AnimationPlayer> {
 
  private:
   int IndexOf(std::string_view name) const;
+  /// True if `name` is the current clip's (playing or just finished).
+  bool IsCurrent(std::string_view name) const;
 
   std::vector<AnimClip> mClips;
   int mCurrent = -1;     ///< index of the clip playing or just finished, or -1

@@ -155,13 +155,6 @@ void Scene::RefreshActive(GameObject& obj, bool parentActive) {
   for (GameObject* child : children) RefreshActive(*child, obj.mActiveInHierarchy);
 }
 
-GameObject* Scene::Get(ObjectId id) const {
-  if (id.index >= mSlots.size()) return nullptr;
-  const Slot& slot = mSlots[id.index];
-  if (!slot.object || slot.generation != id.generation) return nullptr;
-  return slot.object.get();
-}
-
 GameObject* Scene::Find(std::string_view name) const {
   for (const auto& slot : mSlots)
     if (slot.object && !slot.object->mTemplate && slot.object->name == name) return slot.object.get();

@@ -37,8 +37,13 @@ class Scene {
   /// Destroys now; only outside the scene's steps (set-up and teardown).
   void DestroyImmediate(GameObject& obj);
 
-  /// The object for `id`, or null once it was destroyed.
-  GameObject* Get(ObjectId id) const;
+  /// The object for `id`, or null once it was destroyed (inline: every weak reference asks it).
+  GameObject* Get(ObjectId id) const {
+    if (id.index >= mSlots.size()) return nullptr;
+    const Slot& slot = mSlots[id.index];
+    if (!slot.object || slot.generation != id.generation) return nullptr;
+    return slot.object.get();
+  }
   bool IsAlive(ObjectId id) const { return Get(id) != nullptr; }
   /// First live non-template object named `name`, or null.
   GameObject* Find(std::string_view name) const;
