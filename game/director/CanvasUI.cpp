@@ -315,6 +315,18 @@ std::optional<TargetOpponent> CanvasUI::FindTargetOpponent(CombatUnit& current, 
   }
 }
 
+std::optional<TargetOpponent> CanvasUI::FindTargetOpponentWithin(CombatUnit& current, bool isLeader, float dist) {
+  SearchTimer t(mTimeSearches, mSearchSeconds);
+  switch (searchMode) {
+    case EOpponentSearch::Linear: return NearerThan(LinearFindNearest(combatUnits, current, isLeader), dist);
+    case EOpponentSearch::Checked:
+      return Checked(mWarIndex->FindNearest(current, isLeader, dist),
+                     NearerThan(LinearFindNearest(combatUnits, current, isLeader), dist), current, mSearchMismatches,
+                     "nearest within a distance in war");
+    default: return mWarIndex->FindNearest(current, isLeader, dist);
+  }
+}
+
 std::optional<TargetOpponent> CanvasUI::FindTargetOpponentForCrowd(CombatUnit& current, bool isLeader) {
   SearchTimer t(mTimeSearches, mSearchSeconds);
   switch (searchMode) {

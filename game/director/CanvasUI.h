@@ -164,6 +164,7 @@ class CanvasUI : public UnitDirector, public IPointerHandler {
   Camera* CrowdCamera() const override { return crowdCamera.get(); }
   Vec2 ScreenSize() const override;
   std::optional<TargetOpponent> FindTargetOpponent(CombatUnit& current, bool isLeader) override;
+  std::optional<TargetOpponent> FindTargetOpponentWithin(CombatUnit& current, bool isLeader, float dist) override;
   std::optional<TargetOpponent> FindTargetOpponentForCrowd(CombatUnit& current, bool isLeader) override;
   std::vector<TargetOpponent> FindTargetOpponents(CombatUnit& current, float dist) override;
   std::vector<TargetOpponent> FindTargetOpponentsForCrowd(CombatUnit& current, float dist) override;

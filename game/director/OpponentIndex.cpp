@@ -280,9 +280,12 @@ void OpponentIndex::UnitMoved(const CombatUnit& unit) {
     if (mItems[id].unit.objectId() == obj) File(id);
 }
 
-std::optional<TargetOpponent> OpponentIndex::FindNearest(const CombatUnit& current, bool isLeader) {
+std::optional<TargetOpponent> OpponentIndex::FindNearest(const CombatUnit& current, bool isLeader, float within) {
   EnsureCurrent(current.scene());
   ++mStats.searches;
+  if (!(within > 0)) return std::nullopt;  // no distance is below 0 or NaN
+  // What a cell or ring must beat to be looked at: the best so far, and never more than `within`.
+  auto cap = [&](const Best& b) { return b.unit ? std::min(b.distance, within) : within; };
   const Vec3 here = current.transform().position();
   Best best;
   auto offer = [&](uint32_t id) {
@@ -321,12 +324,13 @@ std::optional<TargetOpponent> OpponentIndex::FindNearest(const CombatUnit& curre
         const size_t cell = size_t(z) * size_t(mCellsX) + size_t(x);
         const uint8_t present = mCellGroups[cell] & groupMask;
         if (!present) return;
-        if (best.unit) {
-          // A cell that lies wholly farther away on the ground than the best so far holds nobody better.
+        if (const float limit = cap(best); limit < std::numeric_limits<float>::infinity()) {
+          // A cell that lies wholly farther away on the ground than the best so far (or than `within`)
+          // holds nobody better.
           const double x0 = double(mOriginX) + double(x) * mCellSize, z0 = double(mOriginZ) + double(z) * mCellSize;
           const double dx = std::max({x0 - double(here.x), double(here.x) - (x0 + mCellSize), 0.0});
           const double dz = std::max({z0 - double(here.z), double(here.z) - (z0 + mCellSize), 0.0});
-          const double reach = double(best.distance) + Slack(best.distance);
+          const double reach = double(limit) + Slack(limit);
           if (dx * dx + dz * dz > reach * reach) return;
         }
         ++mStats.cells;
@@ -368,19 +372,19 @@ std::optional<TargetOpponent> OpponentIndex::FindNearest(const CombatUnit& curre
           visitColumn(int64_t(cx) - k, int64_t(cz) - k + 1, int64_t(cz) + k - 1);
           visitColumn(int64_t(cx) + k, int64_t(cz) - k + 1, int64_t(cz) + k - 1);
         }
-        if (best.unit) {
+        if (const float limit = cap(best); limit < std::numeric_limits<float>::infinity()) {
           // Every cell not yet visited lies outside this square, at least this far away on the ground.
           const double left = double(here.x) - (double(mOriginX) + double(cx - k) * mCellSize);
           const double right = double(mOriginX) + double(cx + k + 1) * mCellSize - double(here.x);
           const double down = double(here.z) - (double(mOriginZ) + double(cz - k) * mCellSize);
           const double up = double(mOriginZ) + double(cz + k + 1) * mCellSize - double(here.z);
           const double bound = std::min({left, right, down, up});
-          if (bound > double(best.distance) + Slack(best.distance)) break;
+          if (bound > double(limit) + Slack(limit)) break;
         }
       }
     }
   }
-  if (!best.unit) return std::nullopt;
+  if (!best.unit || !(best.distance < within)) return std::nullopt;
   return TargetOpponent{best.distance, best.unit};
 }
 

@@ -18,6 +18,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <unordered_map>
 #include <vector>
@@ -54,8 +55,11 @@ class OpponentIndex : public UnitList::Observer {
   /// Stops observing.
   void Detach();
 
-  /// Nearest candidate opponent of `current` (leaders and players only with `isLeader`).
-  std::optional<TargetOpponent> FindNearest(const CombatUnit& current, bool isLeader);
+  /// Nearest candidate opponent of `current` (leaders and players only with `isLeader`); with `within`,
+  /// only if it lies strictly nearer than that (the same answer as NearerThan of the unbounded search,
+  /// found without walking the cells beyond `within`).
+  std::optional<TargetOpponent> FindNearest(const CombatUnit& current, bool isLeader,
+                                            float within = std::numeric_limits<float>::infinity());
   /// Every candidate strictly nearer than `dist`, in list order.
   std::vector<TargetOpponent> FindWithin(const CombatUnit& current, float dist);
 

@@ -34,6 +34,11 @@ inline bool IsOpponentCandidate(const CombatUnit& current, const CombatUnit& u, 
 
 /// Nearest candidate by a scan of `list`: strictly nearer wins, so the earliest of equals wins.
 std::optional<TargetOpponent> LinearFindNearest(const UnitList& list, const CombatUnit& current, bool isLeader);
+/// `found` if it lies strictly nearer than `dist`, else none: the nearest search bounded by a distance.
+inline std::optional<TargetOpponent> NearerThan(const std::optional<TargetOpponent>& found, float dist) {
+  if (found && found->distance < dist) return found;
+  return std::nullopt;
+}
 /// Every candidate strictly nearer than `dist`, in list order.
 std::vector<TargetOpponent> LinearFindWithin(const UnitList& list, const CombatUnit& current, float dist);
 

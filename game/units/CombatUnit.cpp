@@ -409,7 +409,10 @@ void CombatUnit::UpdateArcher(float time) {
 
 void CombatUnit::UpdateFighter(float reach, bool shoots) {
   UnitDirector* d = director();
-  const std::optional<TargetOpponent> near = d ? d->FindTargetOpponent(*this, false) : std::nullopt;
+  // Only an opponent nearer than the chase range (beyond both reaches) changes what the unit does, so the
+  // search need not look farther.
+  static_assert(kMeleeReach <= kChaseRange && kArcherReach <= kChaseRange);
+  const std::optional<TargetOpponent> near = d ? d->FindTargetOpponentWithin(*this, false, kChaseRange) : std::nullopt;
   if (near && near->distance < reach) {
     if (shoots)
       AttackArrow(*near->combatUnit);

@@ -32,6 +32,9 @@ class UnitDirector : public Component {
 
   /// Nearest eligible opponent of `current` in the war list (leaders and players only if `isLeader`).
   virtual std::optional<TargetOpponent> FindTargetOpponent(CombatUnit& current, bool isLeader) = 0;
+  /// FindTargetOpponent's answer if it lies strictly nearer than `dist`, else none (a bounded search for
+  /// units that act only on opponents within a range).
+  virtual std::optional<TargetOpponent> FindTargetOpponentWithin(CombatUnit& current, bool isLeader, float dist) = 0;
   /// The same over the village list.
   virtual std::optional<TargetOpponent> FindTargetOpponentForCrowd(CombatUnit& current, bool isLeader) = 0;
   /// Every eligible opponent strictly nearer than `dist`, in war list order.

@@ -185,7 +185,8 @@ class RandomWorld {
   /// Compares every kind of search for `queries` random searchers; returns the number of differences.
   int Compare(int queries) {
     int differences = 0;
-    const float radii[] = {2.0f, 1.99f, 0.0f, 5.0f, 15.0f, 300.0f, std::numeric_limits<float>::infinity(), -1.0f};
+    const float radii[] = {2.0f, 1.99f, 0.0f, 5.0f, 15.0f, 300.0f, std::numeric_limits<float>::infinity(), -1.0f,
+                           std::numeric_limits<float>::quiet_NaN(), 3.0f};
     for (int q = 0; q < queries; ++q) {
       CombatUnit* c = Pick();
       if (!c) return differences;
@@ -196,7 +197,11 @@ class RandomWorld {
         ++differences;
         ADD_FAILURE() << "nearest differs for " << c->gameObject().name << (leaders ? " (leaders)" : "");
       }
-      const float r = radii[rng.RangeInt(0, 7)];
+      const float r = radii[rng.RangeInt(0, 9)];
+      if (!SameAnswer(NearerThan(lin, r), w.index.FindNearest(*c, leaders, r))) {
+        ++differences;
+        ADD_FAILURE() << "nearest within " << r << " differs for " << c->gameObject().name << (leaders ? " (leaders)" : "");
+      }
       if (!SameAnswer(LinearFindWithin(w.list, *c, r), w.index.FindWithin(*c, r))) {
         ++differences;
         ADD_FAILURE() << "radius " << r << " differs for " << c->gameObject().name;
@@ -267,6 +272,24 @@ TEST(OpponentIndex, LooksAtASmallPartOfTheList) {
   }
   // The scan looks at all 4000 for each search; the index at the few cells around the searcher.
   EXPECT_LT(w.index.stats().examined, uint64_t(500) * 4000 / 20);
+}
+
+TEST(OpponentIndex, ANearestSearchWithinADistanceLooksOnlyThatFar) {
+  // Two armies 120 apart: an unbounded search walks the cells to the other army, a search within 15
+  // stops at the cells 15 away and finds nobody.
+  World w;
+  for (int i = 0; i < 200; ++i) {
+    w.Add(EPlayerType::Friend, {float(i % 20) * 2, 0, float(i / 20) * 2});
+    w.Add(EPlayerType::Enemy, {float(i % 20) * 2, 0, 140 + float(i / 20) * 2});
+  }
+  CombatUnit& me = *w.list[0];
+  w.index.ResetStats();
+  ASSERT_TRUE(w.index.FindNearest(me, false).has_value());
+  const uint64_t unbounded = w.index.stats().cells;
+  w.index.ResetStats();
+  EXPECT_FALSE(w.index.FindNearest(me, false, 15).has_value());
+  EXPECT_LT(w.index.stats().cells * 10, unbounded);
+  EXPECT_TRUE(SameAnswer(w.index.FindNearest(me, false, 200), w.index.FindNearest(me, false)));
 }
 
 }  // namespace
