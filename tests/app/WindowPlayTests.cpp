@@ -535,9 +535,12 @@ TEST_P(WindowPlay, FromTheMainPanelToAWonWarAndBackToTheVillage) {
   const std::filesystem::path shot = s.game().lastScreenshot();
   ASSERT_FALSE(shot.empty()) << "F12 wrote no picture";
   EXPECT_GT(std::filesystem::file_size(shot), 10000u) << "the war's picture is nearly empty";
-  if (const char* keep = std::getenv("HORNFALL_SHOTS_DIR"))
+  if (const char* keep = std::getenv("HORNFALL_SHOTS_DIR")) {
+    std::error_code ec;
     std::filesystem::copy_file(shot, std::filesystem::path(keep) / ("war-" + NameOf(GetParam()) + ".png"),
-                               std::filesystem::copy_options::overwrite_existing);
+                               std::filesystem::copy_options::overwrite_existing, ec);
+    EXPECT_FALSE(ec) << "HORNFALL_SHOTS_DIR: " << ec.message();
+  }
 
   // OK (and the ad that may follow it): back in the village.
   hands->Press(s, "btOk");

@@ -138,12 +138,18 @@ TEST(AudioSource, CopyKeepsSettingsButStartsStopped) {
   a.clip = ConstantClip(1);
   a.volume = 0.25f;
   a.loop = true;
+  a.spatial = true;
+  a.minDistance = 3;
+  a.maxDistance = 30;
   GameObject& copy = scene.Instantiate(tpl);
   AudioSource* b = copy.GetComponent<AudioSource>();
   ASSERT_NE(b, nullptr);
   EXPECT_EQ(b->clip, a.clip);
   EXPECT_EQ(b->volume, 0.25f);
   EXPECT_TRUE(b->loop);
+  EXPECT_TRUE(b->spatial);
+  EXPECT_EQ(b->minDistance, 3.0f);
+  EXPECT_EQ(b->maxDistance, 30.0f);
   EXPECT_FALSE(b->isPlaying());
   b->Play();
   EXPECT_TRUE(b->isPlaying());
