@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "OwnDisplay.h"
+#include "TestWindow.h"
 #include "game/GameTestContext.h"
 #include "game/units/UnitConstants.h"
 #include "platform/content/StaticGeometry.h"
@@ -27,16 +28,6 @@ namespace {
 ::testing::Environment* const kDisplay = ::testing::AddGlobalTestEnvironment(new test::OwnDisplay);
 
 constexpr int kWidth = 1280, kHeight = 720;
-
-std::unique_ptr<Window> OpenWindow() {
-  WindowOptions o;
-  o.width = kWidth;
-  o.height = kHeight;
-  o.vsync = false;
-  auto opened = Window::Open(o);
-  EXPECT_TRUE(opened) << (opened ? "" : opened.error());
-  return opened ? std::move(opened.value()) : nullptr;
-}
 
 /// One drawn frame, rows from the top, RGBA.
 struct Picture {
@@ -101,7 +92,7 @@ GameObject& Prop(Scene& scene, const char* kind, Vec3 at, Quat rotation = QuatId
 }
 
 TEST(Renderer, CoinsAndTheHelmetTurnInPlainSightOfTheVillageCameraAndArrowsInFlightRead) {
-  auto window = OpenWindow();
+  auto window = test::OpenWindow(kWidth, kHeight);
   ASSERT_TRUE(window);
   Renderer renderer;
   ASSERT_TRUE(renderer.Init());
@@ -144,7 +135,7 @@ TEST(Renderer, CoinsAndTheHelmetTurnInPlainSightOfTheVillageCameraAndArrowsInFli
 }
 
 TEST(Renderer, ThingsStandingInTheSunCastShadowsAwayFromIt) {
-  auto window = OpenWindow();
+  auto window = test::OpenWindow(kWidth, kHeight);
   ASSERT_TRUE(window);
   Renderer renderer;
   ASSERT_TRUE(renderer.Init());
@@ -207,7 +198,7 @@ bool WalkInTheVillage(test::GameTestContext& ctx, Vec3 target, float near, float
 }
 
 TEST(Renderer, TheGamesVillageAndWarAsAPlayerSeesThem) {
-  auto window = OpenWindow();
+  auto window = test::OpenWindow(kWidth, kHeight);
   ASSERT_TRUE(window);
   Renderer renderer;
   ASSERT_TRUE(renderer.Init());

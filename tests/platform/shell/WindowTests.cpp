@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "OwnDisplay.h"
+#include "TestWindow.h"
 #include "game/director/CanvasUI.h"
 #include "game/director/GameSceneBuilder.h"
 #include "game/units/CombatUnit.h"
@@ -33,16 +34,6 @@ namespace {
 ::testing::Environment* const kDisplay = ::testing::AddGlobalTestEnvironment(new test::OwnDisplay);
 
 constexpr float kFrame = 1.0f / 60.0f;
-
-std::unique_ptr<Window> OpenWindow(int w = 640, int h = 360) {
-  WindowOptions o;
-  o.width = w;
-  o.height = h;
-  o.vsync = false;
-  auto opened = Window::Open(o);
-  EXPECT_TRUE(opened) << (opened ? "" : opened.error());
-  return opened ? std::move(opened.value()) : nullptr;
-}
 
 struct Rgb {
   int r, g, b;
@@ -69,7 +60,7 @@ void Frame(Scene& scene, InputPump& pump) {
 }
 
 TEST(WindowRender, MarkersAppearWhereWorldToScreenPutsThem) {
-  auto window = OpenWindow();
+  auto window = test::OpenWindow();
   ASSERT_TRUE(window);
   Renderer renderer;
   ASSERT_TRUE(renderer.Init());
@@ -146,7 +137,7 @@ SDL_Event MouseEvent(Uint32 type, Vec2 screen, glm::ivec2 size) {
 }
 
 TEST(WindowInput, PressesOnAHudButtonClickItFromMouseAndFingers) {
-  auto window = OpenWindow();
+  auto window = test::OpenWindow();
   ASSERT_TRUE(window);
   enum class Way { Mouse, Finger, SecondFinger };
   for (Way way : {Way::Mouse, Way::Finger, Way::SecondFinger}) {
@@ -177,7 +168,7 @@ TEST(WindowInput, PressesOnAHudButtonClickItFromMouseAndFingers) {
 }
 
 TEST(WindowInput, KeysHoldTheirAliasesAndClickTheFirstShownButtonOfTheirList) {
-  auto window = OpenWindow();
+  auto window = test::OpenWindow();
   ASSERT_TRUE(window);
   HudScene hud;
   ASSERT_NE(hud.play, nullptr);
@@ -215,7 +206,7 @@ TEST(WindowInput, KeysHoldTheirAliasesAndClickTheFirstShownButtonOfTheirList) {
 }
 
 TEST(WindowInput, AResizedWindowIsTheScreenTheUiLaysOutTo) {
-  auto window = OpenWindow(640, 360);
+  auto window = test::OpenWindow(640, 360);
   ASSERT_TRUE(window);
   HudScene hud;
   InputPump pump(window.get(), {});
@@ -239,7 +230,7 @@ TEST(WindowInput, AResizedWindowIsTheScreenTheUiLaysOutTo) {
 }
 
 TEST(WindowInput, AControllerPluggedInWhilePlayingPressesPlayWithStartAndWalksTheLeaderWithItsLeftStick) {
-  auto window = OpenWindow();
+  auto window = test::OpenWindow();
   ASSERT_TRUE(window);
   Scene scene(3);
   GameSceneOptions o;
@@ -310,7 +301,7 @@ TEST(WindowInput, AControllerPluggedInWhilePlayingPressesPlayWithStartAndWalksTh
 }
 
 TEST(WindowInput, F3ShowsTheDebugOverlayOverTheTopLeftOfThePicture) {
-  auto window = OpenWindow();
+  auto window = test::OpenWindow();
   ASSERT_TRUE(window);
   Renderer renderer;
   ASSERT_TRUE(renderer.Init());
