@@ -75,6 +75,7 @@ int RunBenchWar(const hf::WarBenchOptions& options) {
   std::printf("destroy_ms_median: %.3f\n", r.destroyMsMedian);
   std::printf("setup_ms: %.1f\n", r.spawnSeconds * 1000.0);
   std::printf("peak_rss_mb: %.1f\n", hf::PeakRssMb());
+  std::printf("state_hash: %016llx\n", static_cast<unsigned long long>(r.stateHash));
   if (options.search == hf::EOpponentSearch::Checked) {
     std::printf("search_mismatches: %llu\n", static_cast<unsigned long long>(r.searchMismatches));
     return r.searchMismatches == 0 ? 0 : 1;

@@ -15,6 +15,7 @@
 #include "platform/nav/NavWorld.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/input/Input.h"
+#include "platform/nav/Fnv1a.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UiButton.h"
@@ -171,6 +172,14 @@ Result<WarBenchResult> RunWarBench(const WarBenchOptions& options) {
   }
   result.status = d.gameStatus;
   result.unitsAtEnd = d.combatUnits.size();
+  Fnv1a hash;
+  for (CombatUnit* u : d.combatUnits.Alive()) {
+    hash.Add(u->uniqId.data(), u->uniqId.size());
+    const Vec3 p = u->transform().position();
+    const Quat q = u->transform().rotation();
+    for (float v : {p.x, p.y, p.z, q.w, q.x, q.y, q.z, u->energy}) hash.Add(&v, sizeof(v));
+  }
+  result.stateHash = hash.value();
   result.searchMismatches = d.searchMismatches();
   const OpponentIndex::Stats& stats = d.warIndex().stats();
   result.examinedPerSearch = stats.searches ? double(stats.examined) / double(stats.searches) : 0;

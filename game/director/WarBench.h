@@ -43,6 +43,9 @@ struct WarBenchResult {
   uint64_t searchMismatches = 0;///< answers where the index and the scan differed (checked search)
   uint64_t framesRun = 0;       ///< measured frames actually run
   EGameStatus status = EGameStatus::PLAYING;  ///< the director's status after them
+  /// Hash of every live war unit's id, position, rotation and energy after them, in list order: two
+  /// builds that play the same war print the same value.
+  uint64_t stateHash = 0;
 };
 
 /// Builds the game scene on a save of `level` with the gold for the followers, and plays into the war as
