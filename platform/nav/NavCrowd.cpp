@@ -4,7 +4,6 @@
 #include <DetourMath.h>
 #include <DetourNavMesh.h>
 #include <DetourNavMeshQuery.h>
-#include <DetourObstacleAvoidance.h>
 
 #include <algorithm>
 #include <cstring>
@@ -129,7 +128,6 @@ int CellOf(float v, float inv) { return int(dtMathFloorf(v * inv)); }
 }  // namespace
 
 NavCrowd::~NavCrowd() {
-  dtFreeObstacleAvoidanceQuery(mObstacles);
   dtFreeNavMeshQuery(mQuery);
 }
 
@@ -139,8 +137,6 @@ bool NavCrowd::Init(int maxAgents, float maxAgentRadius, dtNavMesh* nav) {
   dtVset(mPlacementHalfExtents, mMaxAgentRadius * 2.0f, mMaxAgentRadius * 1.5f, mMaxAgentRadius * 2.0f);
   mCellSize = maxAgentRadius * kCellRadii;
   mInvCellSize = 1.0f / mCellSize;
-  mObstacles = dtAllocObstacleAvoidanceQuery();
-  if (!mObstacles || !mObstacles->init(6, 8)) return false;
   for (dtObstacleAvoidanceParams& p : mAvoidance) {
     p.velBias = 0.4f;
     p.weightDesVel = 2.0f;
@@ -678,18 +674,18 @@ void NavCrowd::Update(float dt) {
       dtVcopy(ag.nvel, ag.dvel);
       continue;
     }
-    mObstacles->reset();
+    mAvoider.Reset();
     for (int j = 0; j < ag.nneis; ++j) {
       const dtCrowdAgent& nei = mAgents[size_t(ag.neis[j].idx)];
-      mObstacles->addCircle(nei.npos, nei.params.radius, nei.vel, nei.dvel);
+      mAvoider.AddCircle(nei.npos, nei.params.radius, nei.vel, nei.dvel);
     }
     for (int j = 0; j < ag.boundary.getSegmentCount(); ++j) {
       const float* s = ag.boundary.getSegment(j);
       if (dtTriArea2D(ag.npos, s, s + 3) < 0.0f) continue;
-      mObstacles->addSegment(s, s + 3);
+      mAvoider.AddSegment(s, s + 3);
     }
-    mObstacles->sampleVelocityAdaptive(ag.npos, ag.params.radius, ag.desiredSpeed, ag.vel, ag.dvel, ag.nvel,
-                                       &mAvoidance[ag.params.obstacleAvoidanceType], nullptr);
+    mAvoider.SampleVelocityAdaptive(ag.npos, ag.params.radius, ag.desiredSpeed, ag.vel, ag.dvel, ag.nvel,
+                                    mAvoidance[ag.params.obstacleAvoidanceType]);
   }
 
   for (dtCrowdAgent* agp : mActive)

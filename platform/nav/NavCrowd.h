@@ -7,9 +7,9 @@
 // (three times the crowd's largest radius), the same visiting order (rows, then columns, the
 // later-registered agents of a cell first) and the same cut at 32 candidates choose exactly the
 // neighbours DetourCrowd would, from a packed cell table with no limit on its size. Everything else
-// (path corridors and the sliced path queue, corners, separation, sampled obstacle avoidance,
-// collision resolution, moving along the mesh) is DetourCrowd's own code or follows it in the same
-// order, so a war plays out the same to the last bit. Our meshes have no off-mesh links, so none are
+// (path corridors and the sliced path queue, corners, separation, sampled obstacle avoidance (in
+// NavAvoidance), collision resolution, moving along the mesh) is DetourCrowd's own code or follows it
+// in the same order, so a war plays out the same to the last bit. Our meshes have no off-mesh links, so none are
 // followed.
 #pragma once
 
@@ -21,9 +21,10 @@
 #include <utility>
 #include <vector>
 
+#include "platform/nav/NavAvoidance.h"
+
 class dtNavMesh;
 class dtNavMeshQuery;
-class dtObstacleAvoidanceQuery;
 
 namespace hf {
 
@@ -79,7 +80,7 @@ class NavCrowd {
   dtPathQueue mPathQueue;
   std::vector<dtPolyRef> mPathResult;
   dtNavMeshQuery* mQuery = nullptr;
-  dtObstacleAvoidanceQuery* mObstacles = nullptr;
+  NavAvoidance mAvoider;
 
   // Neighbour index: every agent in each cell its body touches, rebuilt each update.
   float mCellSize = 1, mInvCellSize = 1;
