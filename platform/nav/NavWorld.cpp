@@ -27,6 +27,7 @@ constexpr float kMinRadius = 0.05f;        ///< [world units]
 constexpr float kMaxRadius = 50.0f;        ///< [world units]
 constexpr int kAvoidanceLevels = 4;
 constexpr float kQueryRadii = 12.0f;       ///< neighbours are looked for (and kept apart from) this many radii around an agent
+constexpr size_t kPrefetchAhead = 8;       ///< entries ahead whose objects the per-agent loops ask the caches for
 
 float Clean(float v, float lo, float hi, float fallback) {
   if (!std::isfinite(v)) return fallback;
@@ -425,6 +426,24 @@ void NavWorld::UpdateCrowdScale() {
   }
 }
 
+void NavWorld::Prefetch(size_t i, bool crowd) const {
+  // Agents, their objects and their crowd records lie scattered in memory; the caches are asked for
+  // them a few entries ahead, the agent first, as its object is found through it.
+  if (i + 2 * kPrefetchAhead < mEntries.size()) {
+    const NavAgent* a = mEntries[i + 2 * kPrefetchAhead].agent;
+    __builtin_prefetch(a);
+    __builtin_prefetch(&a->radius);
+  }
+  if (i + kPrefetchAhead >= mEntries.size()) return;
+  const Entry& e = mEntries[i + kPrefetchAhead];
+  __builtin_prefetch(&e.agent->transform());
+  if (crowd && e.crowdIndex >= 0) {
+    const dtCrowdAgent* ag = mCrowd->agent(e.crowdIndex);
+    __builtin_prefetch(ag->npos);
+    __builtin_prefetch(ag->vel);
+  }
+}
+
 void NavWorld::FrameStep(Scene&, float dt) {
   if (!(dt > 0) || !std::isfinite(dt)) return;
   if (!mMesh) {
@@ -446,6 +465,7 @@ void NavWorld::FrameStep(Scene&, float dt) {
   if (joining > 0) EnsureCrowd(std::max(mSettings.initialCapacity, mInCrowd + joining), joiningRadius);
 
   for (size_t i = 0; i < mEntries.size(); ++i) {
+    Prefetch(i, false);
     Entry& e = mEntries[i];
     if (!e.agent->enabled) {
       if (e.crowdIndex >= 0) Leave(e);
@@ -466,8 +486,10 @@ void NavWorld::FrameStep(Scene&, float dt) {
   const float step = std::min(dt / float(std::max(1, steps)), mSettings.maxStepSeconds);
   for (int s = 0; s < std::max(1, steps); ++s) mCrowd->Update(step);
 
-  for (Entry& e : mEntries)
-    if (e.crowdIndex >= 0) WriteBack(e, dt);
+  for (size_t i = 0; i < mEntries.size(); ++i) {
+    Prefetch(i, true);
+    if (mEntries[i].crowdIndex >= 0) WriteBack(mEntries[i], dt);
+  }
 }
 
 }  // namespace hf

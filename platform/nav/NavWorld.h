@@ -83,6 +83,8 @@ class NavWorld : public SceneService {
   void SyncParameters(Entry& e);
   bool ApplyDestination(Entry& e, Vec3 target);
   void WriteBack(Entry& e, float dt);
+  /// Asks the caches for what the per-agent loops will read of the entries after `i` (with `crowd`, their crowd records too).
+  void Prefetch(size_t i, bool crowd) const;
   void UpdateCrowdScale();
 
   NavWorldSettings mSettings;
