@@ -27,6 +27,7 @@ constexpr float kCollisionResolveFactor = 0.7f;
 constexpr int kCollisionIterations = 4;
 constexpr int kMaxCandidates = 32;          ///< neighbour candidates taken from the cells, in visiting order
 constexpr float kCellRadii = 3.0f;          ///< neighbour cells are this many of the largest radius wide
+constexpr int kMaxVisited = 16;             ///< polygons a move along the mesh records
 
 bool HasPathTarget(const dtCrowdAgent& ag) {
   return ag.targetState != DT_CROWDAGENT_TARGET_NONE && ag.targetState != DT_CROWDAGENT_TARGET_VELOCITY;
@@ -150,6 +151,7 @@ bool NavCrowd::Init(int maxAgents, float maxAgentRadius, dtNavMesh* nav) {
     p.adaptiveDepth = 5;
   }
   mPathResult.assign(kMaxPathResult, 0);
+  mMovePath.assign(kMaxPathResult, 0);
   if (!mPathQueue.init(kMaxPathResult, kPathQueueNodes, nav)) return false;
   mAgents.reset(new dtCrowdAgent[size_t(mMaxAgents)]());
   mSettled.assign(size_t(mMaxAgents), Settle{});
@@ -160,6 +162,7 @@ bool NavCrowd::Init(int maxAgents, float maxAgentRadius, dtNavMesh* nav) {
   mActiveDirty = true;
   mQuery = dtAllocNavMeshQuery();
   if (!mQuery || dtStatusFailed(mQuery->init(nav, kCommonNodes))) return false;
+  mHeights = NavPolyHeights(mQuery);
   return true;
 }
 
@@ -584,6 +587,31 @@ bool NavCrowd::Settled(const dtCrowdAgent& ag) {
   return s.inside == 1;
 }
 
+bool NavCrowd::MovePosition(dtCrowdAgent& ag) {
+  // dtPathCorridor::movePosition step for step, the height read from our polygon table. A path too
+  // long to grow by a move is left to the corridor itself.
+  dtPathCorridor& corridor = ag.corridor;
+  const int npath = corridor.getPathCount();
+  if (npath == 0 || npath + kMaxVisited >= kMaxPathResult) return corridor.movePosition(ag.npos, mQuery, FilterOf(ag));
+  float result[3];
+  dtPolyRef visited[kMaxVisited];
+  int nvisited = 0;
+  if (dtStatusFailed(mQuery->moveAlongSurface(corridor.getFirstPoly(), corridor.getPos(), ag.npos, FilterOf(ag), result,
+                                              visited, &nvisited, kMaxVisited)))
+    return false;
+  std::copy(corridor.getPath(), corridor.getPath() + npath, mMovePath.begin());
+  const int merged = dtMergeCorridorStartMoved(mMovePath.data(), npath, kMaxPathResult, visited, nvisited);
+  float h = corridor.getPos()[1];
+  mHeights.PolyHeight(mMovePath[0], result, &h);
+  result[1] = h;
+  // The corridor takes the new start, path and position through its own setters; its target stays.
+  float target[3];
+  dtVcopy(target, corridor.getTarget());
+  corridor.reset(mMovePath[0], result);
+  corridor.setCorridor(target, mMovePath.data(), merged);
+  return true;
+}
+
 void NavCrowd::Update(float dt) {
   if (mActiveDirty) {
     mActive.clear();
@@ -736,7 +764,7 @@ void NavCrowd::Update(float dt) {
     dtCrowdAgent& ag = *agp;
     if (ag.state != DT_CROWDAGENT_STATE_WALKING) continue;
     if (!Settled(ag)) {
-      ag.corridor.movePosition(ag.npos, mQuery, FilterOf(ag));
+      MovePosition(ag);
       Settle& s = mSettled[size_t(IndexOf(agp))];
       dtVcopy(s.pos, ag.corridor.getPos());
       s.ref = ag.corridor.getFirstPoly();

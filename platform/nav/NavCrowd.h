@@ -8,9 +8,9 @@
 // later-registered agents of a cell first) and the same cut at 32 candidates choose exactly the
 // neighbours DetourCrowd would, from a packed cell table with no limit on its size. Everything else
 // (path corridors and the sliced path queue, corners, separation, sampled obstacle avoidance (in
-// NavAvoidance), collision resolution, moving along the mesh) is DetourCrowd's own code or follows it
-// in the same order, so a war plays out the same to the last bit. Our meshes have no off-mesh links, so none are
-// followed.
+// NavAvoidance), collision resolution, moving along the mesh (heights from NavPolyHeights)) is DetourCrowd's own code or
+// follows it in the same order, so a war plays out the same to the last bit. Our meshes have no off-mesh links,
+// so none are followed.
 #pragma once
 
 #include <DetourCrowd.h>
@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "platform/nav/NavAvoidance.h"
+#include "platform/nav/NavPolyHeights.h"
 
 class dtNavMesh;
 class dtNavMeshQuery;
@@ -68,6 +69,8 @@ class NavCrowd {
   int FindNeighbours(const dtCrowdAgent& ag, dtCrowdNeighbour* result);
   /// True when moving `ag` along the mesh to its position would change nothing (it stands where its last move ended).
   bool Settled(const dtCrowdAgent& ag);
+  /// Moves `ag`'s corridor along the mesh to its position (dtPathCorridor::movePosition).
+  bool MovePosition(dtCrowdAgent& ag);
 
   int mMaxAgents = 0;
   float mMaxAgentRadius = 0;
@@ -81,6 +84,8 @@ class NavCrowd {
   std::vector<dtPolyRef> mPathResult;
   dtNavMeshQuery* mQuery = nullptr;
   NavAvoidance mAvoider;
+  NavPolyHeights mHeights;
+  std::vector<dtPolyRef> mMovePath;  ///< a corridor's path while it is moved
 
   // Neighbour index: every agent in each cell its body touches, rebuilt each update.
   float mCellSize = 1, mInvCellSize = 1;
