@@ -101,10 +101,10 @@ void NavAvoidance::Prepare(const float* pos, float radius, const float* dvel) {
 }
 
 float NavAvoidance::Penalty(float vx, float vz, float vpen, float vcpen, float minPenalty) const {
-  // Detour's early out: the time of impact below which the sample cannot win.
+  // Detour's early out: the time of impact below which the sample cannot win (its tests come after
+  // the circles, which do not depend on it, so that the division overlaps them).
   const float minPen = minPenalty - vpen - vcpen;
   const float tThreshold = (mParams.weightToi / minPen - 0.1f) * mParams.horizTime;
-  if (tThreshold - mParams.horizTime > -FLT_EPSILON) return minPenalty;
 
   // The first time of impact, and how much the sample heads into the circles' wrong sides. Detour
   // gives up as soon as the time found so far falls below the threshold; as the time only falls,
@@ -137,8 +137,8 @@ float NavAvoidance::Penalty(float vx, float vz, float vpen, float vcpen, float m
       side += sides[i];
       if (hits[i] < tmin) tmin = hits[i];
     }
-    if (tmin < tThreshold) return minPenalty;
   }
+  if (tThreshold - mParams.horizTime > -FLT_EPSILON || tmin < tThreshold) return minPenalty;
   for (int i = 0; i < mSegmentCount; ++i) {
     const Segment& s = mSegments[i];
     float htmin = 0;
