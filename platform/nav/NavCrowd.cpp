@@ -155,6 +155,7 @@ bool NavCrowd::Init(int maxAgents, float maxAgentRadius, dtNavMesh* nav) {
   if (!mPathQueue.init(kMaxPathResult, kPathQueueNodes, nav)) return false;
   mAgents.reset(new dtCrowdAgent[size_t(mMaxAgents)]());
   mSettled.assign(size_t(mMaxAgents), Settle{});
+  mBoundaryChecked.assign(size_t(mMaxAgents), Checked{});
   for (int i = 0; i < mMaxAgents; ++i) {
     mAgents[size_t(i)].active = false;
     if (!mAgents[size_t(i)].corridor.init(kMaxPathResult)) return false;
@@ -587,6 +588,19 @@ bool NavCrowd::Settled(const dtCrowdAgent& ag) {
   return s.inside == 1;
 }
 
+bool NavCrowd::BoundaryValid(dtCrowdAgent& ag) {
+  // dtLocalBoundary::isValid: its polygons all still pass the agent's filter. Neither the mesh nor
+  // the filters change under the crowd, so polygons that passed once pass for good: a boundary made
+  // around the same centre for the same filter as one that passed passes too.
+  Checked& c = mBoundaryChecked[size_t(IndexOf(&ag))];
+  const float* center = ag.boundary.getCenter();
+  if (c.filter == ag.params.queryFilterType && std::memcmp(c.center, center, sizeof(c.center)) == 0) return true;
+  if (!ag.boundary.isValid(mQuery, FilterOf(ag))) return false;
+  std::memcpy(c.center, center, sizeof(c.center));
+  c.filter = ag.params.queryFilterType;
+  return true;
+}
+
 bool NavCrowd::MovePosition(dtCrowdAgent& ag) {
   // dtPathCorridor::movePosition step for step, the height read from our polygon table. A path too
   // long to grow by a move is left to the corridor itself.
@@ -629,7 +643,7 @@ void NavCrowd::Update(float dt) {
     dtCrowdAgent& ag = *agp;
     if (ag.state != DT_CROWDAGENT_STATE_WALKING) continue;
     const float updateThr = ag.params.collisionQueryRange * 0.25f;
-    if (dtVdist2DSqr(ag.npos, ag.boundary.getCenter()) > dtSqr(updateThr) || !ag.boundary.isValid(mQuery, FilterOf(ag)))
+    if (dtVdist2DSqr(ag.npos, ag.boundary.getCenter()) > dtSqr(updateThr) || !BoundaryValid(ag))
       ag.boundary.update(ag.corridor.getFirstPoly(), ag.npos, ag.params.collisionQueryRange, mQuery, FilterOf(ag));
     ag.nneis = FindNeighbours(ag, ag.neis);
     for (int j = 0; j < ag.nneis; ++j) ag.neis[j].idx = IndexOf(mActive[size_t(ag.neis[j].idx)]);

@@ -16,6 +16,7 @@
 #include <DetourCrowd.h>
 #include <DetourPathQueue.h>
 
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <utility>
@@ -69,6 +70,8 @@ class NavCrowd {
   int FindNeighbours(const dtCrowdAgent& ag, dtCrowdNeighbour* result);
   /// True when moving `ag` along the mesh to its position would change nothing (it stands where its last move ended).
   bool Settled(const dtCrowdAgent& ag);
+  /// Whether `ag`'s boundary polygons all pass its filter (dtLocalBoundary::isValid), remembered.
+  bool BoundaryValid(dtCrowdAgent& ag);
   /// Moves `ag`'s corridor along the mesh to its position (dtPathCorridor::movePosition).
   bool MovePosition(dtCrowdAgent& ag);
 
@@ -108,6 +111,11 @@ class NavCrowd {
     int inside = -1;           ///< whether pos lies inside ref (-1: not looked at yet)
   };
   std::vector<Settle> mSettled;       ///< per slot
+  struct Checked {
+    float center[3] = {NAN, NAN, NAN};  ///< centre of the last boundary found valid (none: unequal to any)
+    int filter = -1;                    ///< the filter it was checked with
+  };
+  std::vector<Checked> mBoundaryChecked;  ///< per slot
   uint32_t mSearch = 0;
 };
 
