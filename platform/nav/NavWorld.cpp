@@ -27,7 +27,7 @@ constexpr float kMinRadius = 0.05f;        ///< [world units]
 constexpr float kMaxRadius = 50.0f;        ///< [world units]
 constexpr int kAvoidanceLevels = 4;
 constexpr float kQueryRadii = 12.0f;       ///< neighbours are looked for (and kept apart from) this many radii around an agent
-constexpr size_t kPrefetchAhead = 8;       ///< entries ahead whose objects the per-agent loops ask the caches for
+constexpr size_t kPrefetchAhead = 16;      ///< entries ahead whose objects the per-agent loops ask the caches for
 
 float Clean(float v, float lo, float hi, float fallback) {
   if (!std::isfinite(v)) return fallback;
@@ -457,7 +457,7 @@ void NavWorld::FrameStep(Scene&, float dt) {
   int joining = 0;
   float joiningRadius = 0;
   for (const Entry& e : mEntries) {
-    if (e.agent->enabled && e.crowdIndex < 0 && !e.joinFailed) {
+    if (e.crowdIndex < 0 && !e.joinFailed && e.agent->enabled) {  // the agent's own record last: it is far
       ++joining;
       joiningRadius = std::max(joiningRadius, CleanRadius(*e.agent));
     }
