@@ -154,8 +154,10 @@ bool NavCrowd::Init(int maxAgents, float maxAgentRadius, dtNavMesh* nav) {
   mMovePath.assign(kMaxPathResult, 0);
   if (!mPathQueue.init(kMaxPathResult, kPathQueueNodes, nav)) return false;
   mAgents.reset(new dtCrowdAgent[size_t(mMaxAgents)]());
+  mFirstFree = 0;
   mSettled.assign(size_t(mMaxAgents), Settle{});
   mBoundaryChecked.assign(size_t(mMaxAgents), Checked{});
+  mNear.assign(size_t(mMaxAgents), Near{});
   for (int i = 0; i < mMaxAgents; ++i) {
     mAgents[size_t(i)].active = false;
     if (!mAgents[size_t(i)].corridor.init(kMaxPathResult)) return false;
@@ -182,12 +184,13 @@ void NavCrowd::UpdateAgentParameters(int index, const dtCrowdAgentParams& params
 
 int NavCrowd::AddAgent(const float* pos, const dtCrowdAgentParams& params) {
   int idx = -1;
-  for (int i = 0; i < mMaxAgents; ++i)
+  for (int i = mFirstFree; i < mMaxAgents; ++i)
     if (!mAgents[size_t(i)].active) {
       idx = i;
       break;
     }
   if (idx < 0) return -1;
+  mFirstFree = idx + 1;
   dtCrowdAgent& ag = mAgents[size_t(idx)];
   UpdateAgentParameters(idx, params);
   float nearest[3];
@@ -223,6 +226,7 @@ void NavCrowd::CorridorEdited(int index) {
 void NavCrowd::RemoveAgent(int index) {
   if (index < 0 || index >= mMaxAgents) return;
   mAgents[size_t(index)].active = false;
+  mFirstFree = std::min(mFirstFree, index);
   mActiveDirty = true;
 }
 
@@ -708,6 +712,16 @@ void NavCrowd::Update(float dt) {
     dtVcopy(ag.dvel, dvel);
   }
 
+  // What the avoidance and the collision rounds read of each neighbour, packed per slot, as neighbours
+  // lie anywhere among the agents' records; kept up to date as positions move below.
+  for (const dtCrowdAgent* agp : mActive) {
+    Near& n = mNear[size_t(IndexOf(agp))];
+    dtVcopy(n.pos, agp->npos);
+    n.radius = agp->params.radius;
+    dtVcopy(n.vel, agp->vel);
+    dtVcopy(n.dvel, agp->dvel);
+  }
+
   // Velocity planning: sampled avoidance of neighbours and walls.
   for (dtCrowdAgent* agp : mActive) {
     dtCrowdAgent& ag = *agp;
@@ -718,8 +732,8 @@ void NavCrowd::Update(float dt) {
     }
     mAvoider.Reset();
     for (int j = 0; j < ag.nneis; ++j) {
-      const dtCrowdAgent& nei = mAgents[size_t(ag.neis[j].idx)];
-      mAvoider.AddCircle(nei.npos, nei.params.radius, nei.vel, nei.dvel);
+      const Near& nei = mNear[size_t(ag.neis[j].idx)];
+      mAvoider.AddCircle(nei.pos, nei.radius, nei.vel, nei.dvel);
     }
     for (int j = 0; j < ag.boundary.getSegmentCount(); ++j) {
       const float* s = ag.boundary.getSegment(j);
@@ -731,7 +745,10 @@ void NavCrowd::Update(float dt) {
   }
 
   for (dtCrowdAgent* agp : mActive)
-    if (agp->state == DT_CROWDAGENT_STATE_WALKING) Integrate(*agp, dt);
+    if (agp->state == DT_CROWDAGENT_STATE_WALKING) {
+      Integrate(*agp, dt);
+      dtVcopy(mNear[size_t(IndexOf(agp))].pos, agp->npos);
+    }
 
   // Overlapping neighbours pushed apart, a few rounds.
   for (int iter = 0; iter < kCollisionIterations; ++iter) {
@@ -742,15 +759,15 @@ void NavCrowd::Update(float dt) {
       dtVset(ag.disp, 0, 0, 0);
       float w = 0;
       for (int j = 0; j < ag.nneis; ++j) {
-        const dtCrowdAgent& nei = mAgents[size_t(ag.neis[j].idx)];
+        const Near& nei = mNear[size_t(ag.neis[j].idx)];
         const int idx1 = ag.neis[j].idx;
         float diff[3];
-        dtVsub(diff, ag.npos, nei.npos);
+        dtVsub(diff, ag.npos, nei.pos);
         diff[1] = 0;
         float dist = dtVlenSqr(diff);
-        if (dist > dtSqr(ag.params.radius + nei.params.radius)) continue;
+        if (dist > dtSqr(ag.params.radius + nei.radius)) continue;
         dist = dtMathSqrtf(dist);
-        float pen = (ag.params.radius + nei.params.radius) - dist;
+        float pen = (ag.params.radius + nei.radius) - dist;
         if (dist < 0.0001f) {
           // On top of each other: part sideways, each its own way.
           if (idx0 > idx1)
@@ -770,7 +787,10 @@ void NavCrowd::Update(float dt) {
       }
     }
     for (dtCrowdAgent* agp : mActive)
-      if (agp->state == DT_CROWDAGENT_STATE_WALKING) dtVadd(agp->npos, agp->npos, agp->disp);
+      if (agp->state == DT_CROWDAGENT_STATE_WALKING) {
+        dtVadd(agp->npos, agp->npos, agp->disp);
+        dtVcopy(mNear[size_t(IndexOf(agp))].pos, agp->npos);
+      }
   }
 
   // Along the mesh to the new positions.

@@ -81,6 +81,7 @@ class NavCrowd {
   std::unique_ptr<dtCrowdAgent[]> mAgents;
   std::vector<dtCrowdAgent*> mActive;  ///< agents in use, by slot
   bool mActiveDirty = true;
+  int mFirstFree = 0;                 ///< every slot below is in use
   dtObstacleAvoidanceParams mAvoidance[DT_CROWD_MAX_OBSTAVOIDANCE_PARAMS]{};
   dtQueryFilter mFilters[DT_CROWD_MAX_QUERY_FILTER_TYPE];
   dtPathQueue mPathQueue;
@@ -116,6 +117,13 @@ class NavCrowd {
     int filter = -1;                    ///< the filter it was checked with
   };
   std::vector<Checked> mBoundaryChecked;  ///< per slot
+  struct Near {
+    float pos[3] = {0, 0, 0};
+    float radius = 0;
+    float vel[3] = {0, 0, 0};
+    float dvel[3] = {0, 0, 0};
+  };
+  std::vector<Near> mNear;            ///< per slot: an agent as its neighbours see it, this update
   uint32_t mSearch = 0;
 };
 
