@@ -89,8 +89,6 @@ class GameObject {
   ObjectId mId;
   Scene* mScene;
   std::vector<std::unique_ptr<Component>> mComponents;
-  std::vector<uint32_t> mUpdaters;       ///< indices of the components with a frame step, in order
-  std::vector<uint32_t> mFixedUpdaters;  ///< indices of the components with a fixed step, in order
   bool mActiveSelf = true;
   bool mActiveInHierarchy = false;
   bool mTemplate = false;

@@ -51,9 +51,9 @@ GameObject& Scene::NewObject(std::string name, GameObject* parent, bool isTempla
   } else {
     index = uint32_t(mSlots.size());
     mSlots.emplace_back();
-    mSlotSteps.push_back(0);
+    mSlotActive.push_back(0);
   }
-  mSlotSteps[index] = 0;
+  mSlotActive[index] = 0;
   Slot& slot = mSlots[index];
   slot.object.reset(new GameObject(this, ObjectId{index, slot.generation}, std::move(name)));
   GameObject& obj = *slot.object;
@@ -125,10 +125,16 @@ void Scene::Activate(Component& c) {
 }
 
 void Scene::NoteSteps(GameObject& obj, uint32_t index) {
-  const uint8_t steps = obj.mComponents[index]->StepsToCall();
-  if (steps & Component::kStepUpdate) obj.mUpdaters.push_back(index);
-  if (steps & Component::kStepFixedUpdate) obj.mFixedUpdaters.push_back(index);
-  mSlotSteps[obj.mId.index] |= steps;
+  Component* c = obj.mComponents[index].get();
+  const uint8_t steps = c->StepsToCall();
+  const Stepper entry{c, obj.mId.index, obj.mId.generation, index};
+  if (steps & Component::kStepUpdate) mFrameSteps.added.push_back(entry);
+  if (steps & Component::kStepFixedUpdate) mFixedSteps.added.push_back(entry);
+}
+
+void Scene::SetActiveInHierarchy(GameObject& obj, bool active) {
+  obj.mActiveInHierarchy = active;
+  mSlotActive[obj.mId.index] = active ? 1 : 0;
 }
 
 void Scene::OnComponentAttached(GameObject& obj, Component& c) {
@@ -139,7 +145,7 @@ void Scene::OnComponentAttached(GameObject& obj, Component& c) {
 void Scene::RefreshActive(GameObject& obj, bool parentActive) {
   const bool active = !obj.mTemplate && parentActive && obj.mActiveSelf && !mTearingDown;
   if (active != obj.mActiveInHierarchy) {
-    obj.mActiveInHierarchy = active;
+    SetActiveInHierarchy(obj, active);
     const ObjectId id = obj.mId;
     for (size_t i = 0; i < obj.mComponents.size(); ++i) {
       Component& c = *obj.mComponents[i];
@@ -198,7 +204,7 @@ void Scene::DestroyNow(GameObject& root) {
   for (size_t i = 0; i < ids.size(); ++i) {
     GameObject* o = Get(ids[i]);
     if (!o || !o->mActiveInHierarchy) continue;
-    o->mActiveInHierarchy = false;
+    SetActiveInHierarchy(*o, false);
     for (size_t k = 0; k < o->mComponents.size(); ++k)
       if (o->mComponents[k]->mAwoken) o->mComponents[k]->OnDisable();
   }
@@ -224,8 +230,13 @@ void Scene::DestroyNow(GameObject& root) {
   for (ObjectId id : ids) {
     if (!Get(id)) continue;
     Slot& slot = mSlots[id.index];
+    for (const auto& c : slot.object->mComponents) {
+      const uint8_t steps = c->StepsToCall();
+      if (steps & Component::kStepUpdate) ++mFrameSteps.dead;
+      if (steps & Component::kStepFixedUpdate) ++mFixedSteps.dead;
+    }
     graveyard.push_back(std::move(slot.object));
-    mSlotSteps[id.index] = 0;
+    mSlotActive[id.index] = 0;
     ++slot.generation;
     mFree.push_back(id.index);
     --mLiveCount;
@@ -268,50 +279,43 @@ void Scene::ResetStepTimes() {
   for (auto& s : mServices) s.seconds = 0;
 }
 
-void Scene::LookAhead::Next(const Scene& scene, size_t i, uint8_t step, bool fixed) {
-  // Three stepped objects ahead the object is fetched, two ahead its lists, one ahead its components:
-  // each fetch then waits on memory that is already on its way. Only hints; the loop reads as before.
-  const size_t count = scene.mSlots.size();
-  const auto next = [&](size_t from) {
-    while (from < count && !(scene.mSlotSteps[from] & step)) ++from;
-    return from;
+void Scene::PrepareSteps(StepList& list) {
+  // Entries of destroyed objects are skipped by the loops until enough of them gather to be worth a pass.
+  if (list.added.empty() && list.dead <= list.live.size() / 8) return;
+  const auto gone = [this](const Stepper& e) { return mSlots[e.slot].generation != e.generation; };
+  const auto before = [](const Stepper& a, const Stepper& b) {
+    return a.slot != b.slot ? a.slot < b.slot : a.order < b.order;
   };
-  if (near <= i) near = next(i + 1);
-  if (mid <= near) mid = next(near + 1);
-  if (far <= mid) far = next(mid + 1);
-  if (far < count)
-    if (const GameObject* o = scene.mSlots[far].object.get()) __builtin_prefetch(o);
-  if (mid < count)
-    if (const GameObject* o = scene.mSlots[mid].object.get()) {
-      __builtin_prefetch((fixed ? o->mFixedUpdaters : o->mUpdaters).data());
-      __builtin_prefetch(o->mComponents.data());
-    }
-  if (near < count)
-    if (const GameObject* o = scene.mSlots[near].object.get())
-      for (uint32_t k : fixed ? o->mFixedUpdaters : o->mUpdaters)
-        if (k < o->mComponents.size()) __builtin_prefetch(o->mComponents[k].get());
+  list.live.erase(std::remove_if(list.live.begin(), list.live.end(), gone), list.live.end());
+  list.dead = 0;
+  if (list.added.empty()) return;
+  list.added.erase(std::remove_if(list.added.begin(), list.added.end(), gone), list.added.end());
+  std::sort(list.added.begin(), list.added.end(), before);
+  const size_t old = list.live.size();
+  list.live.insert(list.live.end(), list.added.begin(), list.added.end());
+  std::inplace_merge(list.live.begin(), list.live.begin() + long(old), list.live.end(), before);
+  list.added.clear();
 }
 
 template <bool kFixed>
 void Scene::RunSteps(float dt) {
-  // Only objects with a component that has the step, in slot order, and only those components.
-  constexpr uint8_t step = kFixed ? Component::kStepFixedUpdate : Component::kStepUpdate;
-  const size_t count = mSlots.size();
-  LookAhead ahead;
+  // Components with the step, in slot order and in their order on the object; components added during
+  // the loop wait for the next one (they have not started, so they would be passed over anyway).
+  StepList& list = kFixed ? mFixedSteps : mFrameSteps;
+  PrepareSteps(list);
+  const Stepper* steppers = list.live.data();
+  const size_t count = list.live.size();
+  constexpr size_t kAhead = 6;  ///< components fetched this many entries ahead of the one stepped
   for (size_t i = 0; i < count; ++i) {
-    if (!(mSlotSteps[i] & step)) continue;
-    ahead.Next(*this, i, step, kFixed);
-    GameObject* obj = mSlots[i].object.get();
-    if (!obj || !obj->mActiveInHierarchy) continue;
-    const std::vector<uint32_t>& steppers = kFixed ? obj->mFixedUpdaters : obj->mUpdaters;
-    for (size_t k = 0; k < steppers.size() && obj->mActiveInHierarchy; ++k) {
-      Component& c = *obj->mComponents[steppers[k]];
-      if (!c.enabled || !c.mStarted) continue;
-      if constexpr (kFixed)
-        c.FixedUpdate(dt);
-      else
-        c.Update(dt);
-    }
+    if (i + kAhead < count) __builtin_prefetch(steppers[i + kAhead].component);
+    const Stepper& e = steppers[i];
+    if (!mSlotActive[e.slot] || mSlots[e.slot].generation != e.generation) continue;
+    Component& c = *e.component;
+    if (!c.enabled || !c.mStarted) continue;
+    if constexpr (kFixed)
+      c.FixedUpdate(dt);
+    else
+      c.Update(dt);
   }
 }
 

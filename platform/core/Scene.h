@@ -130,11 +130,23 @@ class Scene {
   void RunStarts();
   void SortServices();
   void NoteSteps(GameObject& obj, uint32_t index);
-  /// Where the step loops fetch ahead: the next three slots with the step after the current one.
-  struct LookAhead {
-    size_t near = 0, mid = 0, far = 0;
-    void Next(const Scene& scene, size_t i, uint8_t step, bool fixed);
+  void SetActiveInHierarchy(GameObject& obj, bool active);
+  /// A component with a frame or fixed step. The scene keeps one dense list per step, in the order the
+  /// steps run: by the object's slot, then by the component's place on its object. The step loops read
+  /// only these lists, the slots' active flags and the components, not the objects.
+  struct Stepper {
+    Component* component;
+    uint32_t slot;
+    uint32_t generation;  ///< the object's: once its object is gone the slot's generation differs
+    uint32_t order;       ///< the component's index on its object
   };
+  struct StepList {
+    std::vector<Stepper> live;   ///< in step order
+    std::vector<Stepper> added;  ///< since the last merge, in attach order
+    size_t dead = 0;             ///< entries of destroyed objects still in `live`
+  };
+  /// Merges the components added since the last step into `list` and drops those of destroyed objects.
+  void PrepareSteps(StepList& list);
   /// Runs the components' fixed steps (kFixed) or frame steps.
   template <bool kFixed>
   void RunSteps(float dt);
@@ -145,7 +157,8 @@ class Scene {
   void RunDestructions();
 
   std::vector<Slot> mSlots;
-  std::vector<uint8_t> mSlotSteps;  ///< per slot: the steps some component of its object overrides
+  std::vector<uint8_t> mSlotActive;  ///< per slot: its object is active in the hierarchy
+  StepList mFrameSteps, mFixedSteps;
   std::vector<uint32_t> mFree;
   std::vector<Component*> mStartQueue;
   std::vector<Timer> mTimers;

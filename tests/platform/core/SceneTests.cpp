@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/core/Ref.h"
@@ -243,4 +245,127 @@ TEST(Scene, FrameStepsReachEveryOverrideInObjectAndComponentOrder) {
   journal.clear();
   scene.Tick(0.02f);
   EXPECT_EQ(journal, (std::vector<std::string>{"a1", "a2", "loud", "a1", "copy2"}));
+}
+
+namespace {
+
+/// Journals its frame steps and runs `act` in the first of them (changes the scene in mid-loop).
+struct Actor : ComponentT<Actor> {
+  std::vector<std::string>* journal = nullptr;
+  std::string label;
+  std::function<void(Actor&)> act;
+  void Update(float) override {
+    journal->push_back(label);
+    if (act) std::exchange(act, nullptr)(*this);
+  }
+};
+
+}  // namespace
+
+TEST(Scene, ChangesInsideTheFrameStepsTakeEffectWhereTheLoopStands) {
+  struct Case {
+    const char* what;
+    /// Called with the three objects a, b, c (slot order), each with actors a1 a2 / b1 / c1.
+    std::function<void(Scene&, GameObject&, GameObject&, GameObject&)> arrange;
+    std::vector<std::string> first, second;
+  };
+  const std::vector<Case> cases = {
+      {"an object deactivated by its own first component steps no further",
+       [](Scene&, GameObject& a, GameObject&, GameObject&) {
+         static_cast<Actor*>(a.components()[0].get())->act = [](Actor& self) { self.gameObject().SetActive(false); };
+       },
+       {"a1", "b1", "c1"}, {"b1", "c1"}},
+      {"an object later in the loop deactivated and reactivated still steps",
+       [](Scene&, GameObject& a, GameObject&, GameObject& c) {
+         static_cast<Actor*>(a.components()[0].get())->act = [&c](Actor&) {
+           c.SetActive(false);
+           c.SetActive(true);
+         };
+       },
+       {"a1", "a2", "b1", "c1"}, {"a1", "a2", "b1", "c1"}},
+      {"an object later in the loop activated steps in the same loop",
+       [](Scene&, GameObject& a, GameObject& b, GameObject&) {
+         static_cast<Actor*>(a.components()[0].get())->act = [&b](Actor&) { b.SetActive(true); };
+       },
+       {"a1", "a2", "b1", "c1"}, {"a1", "a2", "b1", "c1"}},
+      {"a component added in mid-loop steps from the next frame, after its object's others",
+       [](Scene&, GameObject& a, GameObject&, GameObject&) {
+         static_cast<Actor*>(a.components()[0].get())->act = [](Actor& self) {
+           Actor& late = self.gameObject().AddComponent<Actor>();
+           late.journal = self.journal;
+           late.label = "a3";
+         };
+       },
+       {"a1", "a2", "b1", "c1"}, {"a1", "a2", "a3", "b1", "c1"}},
+      {"an object made in mid-loop in a freed slot steps from the next frame in slot order",
+       [](Scene& scene, GameObject& a, GameObject& b, GameObject&) {
+         scene.DestroyImmediate(b);  // frees the slot between a and c
+         static_cast<Actor*>(a.components()[0].get())->act = [&scene](Actor& self) {
+           Actor& n = scene.CreateObject("n").AddComponent<Actor>();
+           n.journal = self.journal;
+           n.label = "n1";
+         };
+       },
+       {"a1", "a2", "c1"}, {"a1", "a2", "n1", "c1"}},
+  };
+  for (const Case& t : cases) {
+    SCOPED_TRACE(t.what);
+    std::vector<std::string> journal;
+    Scene scene;
+    auto make = [&](const char* name, std::vector<const char*> labels) -> GameObject& {
+      GameObject& o = scene.CreateObject(name);
+      for (const char* l : labels) {
+        Actor& actor = o.AddComponent<Actor>();
+        actor.journal = &journal;
+        actor.label = l;
+      }
+      return o;
+    };
+    GameObject& a = make("a", {"a1", "a2"});
+    GameObject& b = make("b", {"b1"});
+    GameObject& c = make("c", {"c1"});
+    scene.Tick(0.02f);  // start steps
+    const bool bStartsInactive = std::string(t.what).find("activated steps") != std::string::npos;
+    if (bStartsInactive) b.SetActive(false);
+    t.arrange(scene, a, b, c);
+    journal.clear();
+    scene.Tick(0.02f);
+    EXPECT_EQ(journal, t.first);
+    journal.clear();
+    scene.Tick(0.02f);
+    EXPECT_EQ(journal, t.second);
+  }
+}
+
+TEST(Scene, ManyDestroyedSteppersLeaveTheOthersSteppingInOrder) {
+  std::vector<std::string> journal;
+  Scene scene;
+  std::vector<GameObject*> objects;
+  for (int i = 0; i < 40; ++i) {
+    GameObject& o = scene.CreateObject("o");
+    Stepper& s = o.AddComponent<Stepper>();
+    s.journal = &journal;
+    s.label = std::to_string(i);
+    objects.push_back(&o);
+  }
+  scene.Tick(0.02f);
+  // Every object but each seventh goes; new objects take the freed slots, so they step among the others.
+  std::vector<std::string> expected;
+  for (int i = 0; i < 40; ++i)
+    if (i % 7 != 0) scene.DestroyImmediate(*objects[size_t(i)]);
+  for (int i = 0; i < 5; ++i) {
+    Stepper& s = scene.CreateObject("new").AddComponent<Stepper>();
+    s.journal = &journal;
+    s.label = std::string("new") += char('0' + i);
+  }
+  scene.Tick(0.02f);  // the new ones start
+  journal.clear();
+  scene.Tick(0.02f);
+  // The steps run in slot order, the order in which the scene lists its objects.
+  scene.ForEachObject([&](GameObject& o) {
+    if (auto* s = o.GetComponent<Stepper>()) expected.push_back(s->label);
+  });
+  ASSERT_EQ(expected.size(), 11u);
+  EXPECT_NE(expected.back().rfind("new", 0), std::string::npos);  // a new one took a freed slot among them
+  EXPECT_EQ(journal, expected);
 }
