@@ -369,17 +369,16 @@ void CombatUnit::UpdateLeader(float time) {
     return;
   }
   UnitDirector* d = director();
-  const std::optional<TargetOpponent> near = d ? d->FindTargetOpponent(*this, false) : std::nullopt;
-  if (!near) {
-    SetDestination(transform().position());
-    Play(idleAnimName);
-  } else if (near->distance < kMeleeReach) {
+  // Only an opponent within the chase range is struck or chased; beyond it the leader heads for the nearest
+  // chief, and with no opponent at all there is no chief either, so the first search need not look farther.
+  const std::optional<TargetOpponent> near = d ? d->FindTargetOpponentWithin(*this, false, kChaseRange) : std::nullopt;
+  if (near && near->distance < kMeleeReach) {
     AttackLeader(*near->combatUnit);
-  } else if (near->distance < kChaseRange) {
+  } else if (near) {
     SetDestination(near->combatUnit->transform().position());
     Play(runAnimName);
   } else {
-    const std::optional<TargetOpponent> chief = d->FindTargetOpponent(*this, true);
+    const std::optional<TargetOpponent> chief = d ? d->FindTargetOpponent(*this, true) : std::nullopt;
     if (!chief) {
       SetDestination(transform().position());
       Play(idleAnimName);
