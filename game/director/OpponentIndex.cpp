@@ -254,8 +254,21 @@ void OpponentIndex::RecomputeBoxes() {
 
 void OpponentIndex::Sync() {
   ++mStats.syncs;
-  for (uint32_t id = 0; id < mItems.size(); ++id)
+  // Each unit's side, role and position lie in its own corner of memory: they are fetched a few entries
+  // ahead, so that the waits overlap (only hints: a unit gone since it was filed is not read through them).
+  constexpr uint32_t kAhead = 8;
+  const uint32_t count = uint32_t(mItems.size());
+  for (uint32_t id = 0; id < count; ++id) {
+    if (id + kAhead < count) {
+      const Item& next = mItems[id + kAhead];
+      if (next.used && next.raw) {
+        __builtin_prefetch(next.raw);
+        __builtin_prefetch(reinterpret_cast<const char*>(next.raw) + 64);
+        __builtin_prefetch(next.transform);
+      }
+    }
     if (mItems[id].used) File(id);
+  }
   const size_t overflowLimit = 16 + mLive / 32;
   if (mCellsX == 0 || mOverflow.size() > overflowLimit) {
     RebuildGrid();
