@@ -262,9 +262,7 @@ bool PhysicsWorldInternal::SameBody(const GameObject* self, const GameObject* ot
 PhysicsWorldInternal::PhysicsWorldInternal(PhysicsWorld& owner) : mOwner(owner) {
   mConfig = std::make_unique<btDefaultCollisionConfiguration>();
   mDispatcher = std::make_unique<btCollisionDispatcher>(mConfig.get());
-  mBroadphase = std::make_unique<btDbvtBroadphase>();
-  // Moving an object only updates its leaf in the tree: the world never asks the broadphase for pairs.
-  mBroadphase->m_deferedcollide = true;
+  mBroadphase = std::make_unique<ObjectBroadphase>();  // moving an object only updates its leaf in the tree
   mWorld = std::make_unique<btCollisionWorld>(mDispatcher.get(), mBroadphase.get(), mConfig.get());
   mWorld->setForceUpdateAllAabbs(false);
 }
@@ -627,12 +625,11 @@ void PhysicsWorldInternal::SyncChangedBodies() {
       const ObjectBody& b = *mBodies[mToSync[k + 2]];
       for (const ColliderProxy* c : b.colliders) Prefetch(c, sizeof(ColliderProxy));
       if (b.compound->getNumChildShapes() > 0) Prefetch(b.compound->getChildList(), sizeof(btCompoundShapeChild));
-      Prefetch(b.collisionObject->getBroadphaseHandle(), sizeof(btDbvtProxy));
+      Prefetch(b.collisionObject->getBroadphaseHandle(), sizeof(TreeProxy));
     }
     if (k + 1 < count) {
       const ObjectBody& b = *mBodies[mToSync[k + 1]];
-      if (const btBroadphaseProxy* handle = b.collisionObject->getBroadphaseHandle())
-        Prefetch(static_cast<const btDbvtProxy*>(handle)->leaf, sizeof(btDbvtNode));
+      if (const btBroadphaseProxy* handle = b.collisionObject->getBroadphaseHandle()) mBroadphase->Prefetch(handle);
     }
     ObjectBody& body = *mBodies[mToSync[k]];
     SyncBody(body, mPoseWatch[body.index].shapeChanged);
@@ -641,46 +638,15 @@ void PhysicsWorldInternal::SyncChangedBodies() {
 
 void PhysicsWorldInternal::PlaceMover(ColliderProxy& proxy) { SyncBody(*proxy.body); }
 
-namespace {
+size_t PhysicsWorldInternal::broadphasePairCount() const { return mBroadphase->OverlappingPairs(kStaticGroup); }
 
-/// Counts the leaf pairs of a tree walk that are two objects' bodies.
-struct PairCounter : btDbvt::ICollide {
-  size_t pairs = 0;
-  void Process(const btDbvtNode* a, const btDbvtNode* b) override {
-    const auto* pa = static_cast<const btBroadphaseProxy*>(a->data);
-    const auto* pb = static_cast<const btBroadphaseProxy*>(b->data);
-    if (pa != pb && !IsStatic(pa) && !IsStatic(pb)) ++pairs;
-  }
-};
-
-/// Collects the leaves a tree walk meets.
-struct LeafCollector : btDbvt::ICollide {
-  const ObjectBody& self;
-  std::vector<const ObjectBody*>& out;
-  LeafCollector(const ObjectBody& s, std::vector<const ObjectBody*>& o) : self(s), out(o) {}
-  void Process(const btDbvtNode* leaf) override {
-    const auto* proxy = static_cast<const btBroadphaseProxy*>(leaf->data);
-    if (IsStatic(proxy)) return;
-    const ObjectBody* body = PhysicsWorldInternal::BodyOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
-    if (body != &self) out.push_back(body);
-  }
-};
-
-}  // namespace
-
-size_t PhysicsWorldInternal::broadphasePairCount() const {
-  PairCounter counter;
-  btDbvt* sets = mBroadphase->m_sets;
-  sets[0].collideTT(sets[0].m_root, sets[0].m_root, counter);
-  sets[0].collideTT(sets[0].m_root, sets[1].m_root, counter);
-  sets[1].collideTT(sets[1].m_root, sets[1].m_root, counter);
-  return counter.pairs;
-}
-
-void PhysicsWorldInternal::FindNear(const btDbvtVolume& bounds, const ObjectBody& self) const {
+void PhysicsWorldInternal::FindNear(const TreeBox& bounds, const ObjectBody& self) const {
   mNear.clear();
-  LeafCollector collect(self, mNear);
-  for (const btDbvt& set : mBroadphase->m_sets) set.collideTVNoStackAlloc(set.m_root, bounds, mNodeStack, collect);
+  mBroadphase->ForEachOverlapping(bounds, [&](const TreeProxy& proxy) {
+    if (IsStatic(&proxy)) return;
+    const ObjectBody* body = BodyOf(static_cast<const btCollisionObject*>(proxy.m_clientObject));
+    if (body != &self) mNear.push_back(body);
+  });
 }
 
 // ---- Queries ---------------------------------------------------------------------------------------
@@ -699,7 +665,7 @@ std::optional<SweepHit> PhysicsWorldInternal::SweepMover(const ColliderProxy& mo
 Vec3 PhysicsWorldInternal::PushOutOfSolids(ColliderProxy& mover, Vec3 center, float skinWidth) {
   ObjectBody& self = *mover.body;
   if (!self.inWorld) return center;
-  FindNear(static_cast<const btDbvtProxy*>(self.collisionObject->getBroadphaseHandle())->leaf->volume, self);
+  FindNear(mBroadphase->leafBox(self.collisionObject->getBroadphaseHandle()), self);
   for (int iteration = 0; iteration < kPushOutIterations; ++iteration) {
     btVector3 push(0, 0, 0);
     const btTransform at = ToBtTransform(center, QuatIdentity());
@@ -823,7 +789,7 @@ void PhysicsWorldInternal::SweepFastTriggers() {
 void PhysicsWorldInternal::FixedStep(Scene& scene, float dt) {
   IntegrateBodies(dt);
   SyncChangedBodies();
-  mBroadphase->m_sets[0].optimizeIncremental(1);  // the tree upkeep the broadphase's own pair pass does
+  mBroadphase->OptimizeIncremental();
 
   // Exact overlaps between a trigger of one object and the colliders of the others its bounds meet.
   for (size_t i = 0; i < mPoseWatch.size(); ++i) {
@@ -834,7 +800,7 @@ void PhysicsWorldInternal::FixedStep(Scene& scene, float dt) {
     for (const ColliderProxy* c : body.colliders) live = live || (c->role == EColliderRole::Trigger && c->live());
     if (!live) continue;
     const btBroadphaseProxy* self = body.collisionObject->getBroadphaseHandle();
-    FindNear(btDbvtVolume::FromMM(self->m_aabbMin, self->m_aabbMax), body);
+    FindNear(TreeBox::FromMinMax(self->m_aabbMin, self->m_aabbMax), body);
     for (const ObjectBody* other : mNear) {
       const btBroadphaseProxy* handle = other->collisionObject->getBroadphaseHandle();
       if (TestAabbAgainstAabb2(self->m_aabbMin, self->m_aabbMax, handle->m_aabbMin, handle->m_aabbMax))

@@ -26,6 +26,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/ObjectId.h"
 #include "platform/physics/ColliderRegistration.h"
+#include "platform/physics/ObjectBroadphase.h"
 #include "platform/physics/PhysicsWorld.h"
 
 namespace hf {
@@ -174,7 +175,7 @@ class PhysicsWorldInternal {
 
   ObjectBody& BodyFor(GameObject& object);
   /// Other objects' bodies in the world whose broadphase bounds overlap `bounds`, into mNear.
-  void FindNear(const btDbvtVolume& bounds, const ObjectBody& self) const;
+  void FindNear(const TreeBox& bounds, const ObjectBody& self) const;
   void RemoveBody(ObjectBody& body);
   /// `readShapes` false: the caller has just compared every collider's fields with the last read.
   void SyncBody(ObjectBody& body, bool readShapes = true);
@@ -196,9 +197,8 @@ class PhysicsWorldInternal {
   PhysicsWorld& mOwner;
   std::unique_ptr<btDefaultCollisionConfiguration> mConfig;
   std::unique_ptr<btCollisionDispatcher> mDispatcher;
-  std::unique_ptr<btDbvtBroadphase> mBroadphase;
+  std::unique_ptr<ObjectBroadphase> mBroadphase;
   std::unique_ptr<btCollisionWorld> mWorld;
-  mutable btNodeStack mNodeStack;                   ///< tree walks, reused
   mutable std::vector<const ObjectBody*> mNear;     ///< FindNear's answer, reused
 
   std::vector<std::unique_ptr<StaticMesh>> mStaticMeshes;
