@@ -55,7 +55,7 @@ int Select(const Centre2& o, const TreeBox& a, const TreeBox& b) { return Proxim
 ObjectBroadphase::ObjectBroadphase() = default;
 
 ObjectBroadphase::~ObjectBroadphase() {
-  for (const Leaf& leaf : mLeaves) delete leaf.proxy;  // the world removes its objects first; this is a safety net
+  for (TreeProxy* proxy : mProxies) delete proxy;  // the world removes its objects first; this is a safety net
 }
 
 int32_t ObjectBroadphase::NewNode() {
@@ -171,10 +171,11 @@ btBroadphaseProxy* ObjectBroadphase::createProxy(const btVector3& aabbMin, const
   } else {
     index = int32_t(mLeaves.size());
     mLeaves.emplace_back();
+    mProxies.push_back(nullptr);
   }
   proxy->leaf = index;
+  mProxies[size_t(index)] = proxy;
   Leaf& leaf = mLeaves[size_t(index)];
-  leaf.proxy = proxy;
   leaf.box = TreeBox::FromMinMax(aabbMin, aabbMax);
   InsertLeaf(~index, leaf.box);
   ++mLeafCount;
@@ -186,6 +187,7 @@ void ObjectBroadphase::destroyProxy(btBroadphaseProxy* absProxy, btDispatcher*) 
   const int32_t index = proxy->leaf;
   RemoveLeaf(~index);
   mLeaves[size_t(index)] = Leaf{};
+  mProxies[size_t(index)] = nullptr;
   mFreeLeaves.push_back(index);
   --mLeafCount;
   delete proxy;
@@ -247,7 +249,7 @@ void ObjectBroadphase::rayTest(const btVector3& rayFrom, const btVector3&, btBro
     if (!btRayAabb2(rayFrom, rayCallback.m_rayDirectionInverse, rayCallback.m_signs, bounds, tmin, lambdaMin, lambdaMax))
       continue;
     if (IsLeaf(at.ref)) {
-      rayCallback.process(mLeaves[size_t(~at.ref)].proxy);
+      rayCallback.process(mProxies[size_t(~at.ref)]);
     } else {
       const Node& n = mNodes[size_t(at.ref)];
       mStack.push_back({n.child[0], &n.box[0]});
@@ -288,19 +290,14 @@ void ObjectBroadphase::OptimizeIncremental() {
 
 size_t ObjectBroadphase::OverlappingPairs(int skipGroup) const {
   size_t ends = 0;
-  for (const Leaf& leaf : mLeaves) {
-    if (!leaf.proxy || (leaf.proxy->m_collisionFilterGroup & skipGroup)) continue;
-    ForEachOverlapping(leaf.box, [&](const TreeProxy& other) {
-      if (&other != leaf.proxy && !(other.m_collisionFilterGroup & skipGroup)) ++ends;
+  for (size_t i = 0; i < mLeaves.size(); ++i) {
+    const TreeProxy* proxy = mProxies[i];
+    if (!proxy || (proxy->m_collisionFilterGroup & skipGroup)) continue;
+    ForEachOverlapping(mLeaves[i].box, [&](const TreeProxy& other) {
+      if (&other != proxy && !(other.m_collisionFilterGroup & skipGroup)) ++ends;
     });
   }
   return ends / 2;
-}
-
-void ObjectBroadphase::Prefetch(const btBroadphaseProxy* proxy) const {
-  const Leaf& leaf = mLeaves[size_t(static_cast<const TreeProxy*>(proxy)->leaf)];
-  __builtin_prefetch(&leaf);
-  if (leaf.parent >= 0) __builtin_prefetch(&mNodes[size_t(leaf.parent)]);
 }
 
 }  // namespace hf

@@ -69,8 +69,15 @@ class ObjectBroadphase final : public btBroadphaseInterface {
   void OptimizeIncremental();
   /// Unordered pairs of leaves whose boxes overlap, leaves of `skipGroup` left out.
   size_t OverlappingPairs(int skipGroup) const;
-  /// Asks the memory a proxy's leaf update reads to come in (a hint; nothing changes).
-  void Prefetch(const btBroadphaseProxy* proxy) const;
+  /// Ask the memory a proxy's update reads to come in: its leaf, then (once the leaf is in) the node
+  /// above it. Hints only; nothing changes.
+  void PrefetchLeaf(const btBroadphaseProxy* proxy) const {
+    __builtin_prefetch(&mLeaves[size_t(static_cast<const TreeProxy*>(proxy)->leaf)]);
+  }
+  void PrefetchParent(const btBroadphaseProxy* proxy) const {
+    const int32_t parent = mLeaves[size_t(static_cast<const TreeProxy*>(proxy)->leaf)].parent;
+    if (parent >= 0) __builtin_prefetch(&mNodes[size_t(parent)]);
+  }
   size_t leafCount() const { return mLeafCount; }
 
  private:
@@ -86,10 +93,9 @@ class ObjectBroadphase final : public btBroadphaseInterface {
     int32_t parent;  ///< -1 at the root
     int32_t nextFree;
   };
-  struct Leaf {
+  struct alignas(32) Leaf {
     TreeBox box;
     int32_t parent = -1;  ///< -1 when the leaf is the root
-    TreeProxy* proxy = nullptr;
   };
 
   int32_t ParentOf(int32_t ref) const { return IsLeaf(ref) ? mLeaves[size_t(~ref)].parent : mNodes[size_t(ref)].parent; }
@@ -119,6 +125,7 @@ class ObjectBroadphase final : public btBroadphaseInterface {
 
   std::vector<Node> mNodes;
   std::vector<Leaf> mLeaves;
+  std::vector<TreeProxy*> mProxies;  ///< mProxies[i] is leaf i's; null when free
   std::vector<int32_t> mFreeLeaves;
   int32_t mFreeNode = -1;
   int32_t mRoot = kNone;
@@ -155,7 +162,7 @@ void ObjectBroadphase::ForEachOverlapping(const TreeBox& box, Visit&& visit) con
     mStack.pop_back();
     if (!tree::Intersect(*at.box, box)) continue;
     if (IsLeaf(at.ref)) {
-      visit(static_cast<const TreeProxy&>(*mLeaves[size_t(~at.ref)].proxy));
+      visit(static_cast<const TreeProxy&>(*mProxies[size_t(~at.ref)]));
     } else {
       const Node& n = mNodes[size_t(at.ref)];
       mStack.push_back({n.child[0], &n.box[0]});

@@ -610,27 +610,33 @@ void PhysicsWorldInternal::SyncChangedBodies() {
     if (!w.steady || w.shapeChanged || !(t.position() == w.position) || !(t.rotation() == w.rotation))
       mToSync.push_back(uint32_t(i));
   }
-  // In body order, as a sync of every body would go; the Bullet parts of a body are three loads deep.
+  // In body order, as a sync of every body would go. What a body's sync reads is up to five loads
+  // deep (body, Bullet object, proxy, leaf, tree node): each is asked for once the one before it has
+  // had time to come in.
   const size_t count = mToSync.size();
+  auto ahead = [&](size_t k, size_t distance) -> const ObjectBody* {
+    return k + distance < count ? mBodies[mToSync[k + distance]].get() : nullptr;
+  };
   for (size_t k = 0; k < count; ++k) {
-    if (k + 6 < count) Prefetch(mBodies[mToSync[k + 6]].get(), sizeof(ObjectBody));
-    if (k + 4 < count) {
-      const ObjectBody& b = *mBodies[mToSync[k + 4]];
-      Prefetch(b.colliders.data(), sizeof(ColliderProxy*));
-      Prefetch(b.hot.data(), sizeof(ColliderHot));
-      Prefetch(b.collisionObject.get(), sizeof(btCollisionObject));
-      Prefetch(b.compound.get(), sizeof(btCompoundShape));
+    if (const ObjectBody* b = ahead(k, 8)) Prefetch(b, sizeof(ObjectBody));
+    if (const ObjectBody* b = ahead(k, 6)) {
+      Prefetch(b->colliders.data(), sizeof(ColliderProxy*));
+      Prefetch(b->hot.data(), sizeof(ColliderHot));
+      Prefetch(b->collisionObject.get(), sizeof(btCollisionObject));
+      Prefetch(b->compound.get(), sizeof(btCompoundShape));
+      Prefetch(&b->object->transform, sizeof(Transform));
     }
-    if (k + 2 < count) {
-      const ObjectBody& b = *mBodies[mToSync[k + 2]];
-      for (const ColliderProxy* c : b.colliders) Prefetch(c, sizeof(ColliderProxy));
-      if (b.compound->getNumChildShapes() > 0) Prefetch(b.compound->getChildList(), sizeof(btCompoundShapeChild));
-      Prefetch(b.collisionObject->getBroadphaseHandle(), sizeof(TreeProxy));
+    if (const ObjectBody* b = ahead(k, 4)) {
+      for (const ColliderProxy* c : b->colliders) Prefetch(c, sizeof(ColliderProxy));
+      if (b->compound->getNumChildShapes() > 0) Prefetch(b->compound->getChildList(), sizeof(btCompoundShapeChild));
+      if (const btBroadphaseProxy* handle = b->collisionObject->getBroadphaseHandle()) Prefetch(handle, sizeof(TreeProxy));
     }
-    if (k + 1 < count) {
-      const ObjectBody& b = *mBodies[mToSync[k + 1]];
-      if (const btBroadphaseProxy* handle = b.collisionObject->getBroadphaseHandle()) mBroadphase->Prefetch(handle);
+    if (const ObjectBody* b = ahead(k, 3)) {
+      for (const ColliderProxy* c : b->colliders) Prefetch(c->shape.get(), 64);
+      if (const btBroadphaseProxy* handle = b->collisionObject->getBroadphaseHandle()) mBroadphase->PrefetchLeaf(handle);
     }
+    if (const ObjectBody* b = ahead(k, 2))
+      if (const btBroadphaseProxy* handle = b->collisionObject->getBroadphaseHandle()) mBroadphase->PrefetchParent(handle);
     ObjectBody& body = *mBodies[mToSync[k]];
     SyncBody(body, mPoseWatch[body.index].shapeChanged);
   }
