@@ -25,7 +25,6 @@ constexpr int kCheckLookahead = 10;
 constexpr float kTargetReplanDelay = 1.0f;  ///< [s]
 constexpr float kCollisionResolveFactor = 0.7f;
 constexpr int kCollisionIterations = 4;
-constexpr int kMaxCandidates = 32;          ///< neighbour candidates taken from the cells, in visiting order
 constexpr float kCellRadii = 3.0f;          ///< neighbour cells are this many of the largest radius wide
 constexpr int kMaxVisited = 16;             ///< polygons a move along the mesh records
 
@@ -82,26 +81,6 @@ void StraightSteerDirection(const dtCrowdAgent& ag, float* dir) {
   dtVsub(dir, &ag.cornerVerts[0], ag.npos);
   dir[1] = 0;
   dtVnormalize(dir);
-}
-
-/// Inserts a neighbour by distance (before any at the same distance) into a list of at most `maxNeis`.
-int AddNeighbour(int idx, float dist, dtCrowdNeighbour* neis, int nneis, int maxNeis) {
-  dtCrowdNeighbour* nei = nullptr;
-  if (!nneis) {
-    nei = &neis[0];
-  } else if (dist >= neis[nneis - 1].dist) {
-    if (nneis >= maxNeis) return nneis;
-    nei = &neis[nneis];
-  } else {
-    int i = 0;
-    while (i < nneis && dist > neis[i].dist) ++i;
-    const int n = dtMin(nneis - i, maxNeis - (i + 1));
-    if (n > 0) std::memmove(&neis[i + 1], &neis[i], sizeof(dtCrowdNeighbour) * size_t(n));
-    nei = &neis[i];
-  }
-  nei->idx = idx;
-  nei->dist = dist;
-  return dtMin(nneis + 1, maxNeis);
 }
 
 /// Keeps the `maxAgents` agents with the greatest `key`, the first met winning ties.
@@ -437,132 +416,153 @@ void NavCrowd::UpdateTopologyOptimization(float dt) {
 }
 
 void NavCrowd::IndexNeighbours() {
-  // Each agent is entered in every cell its body's square touches (at most four: the cells are
-  // three of the largest radius wide), in rows, then columns.
-  mItemX.clear();
-  mItemZ.clear();
-  mItemAgent.clear();
+  // Each agent is entered once, in the cell holding its position, with what the search reads of it.
+  const size_t n = mActive.size();
+  mItemX.resize(n);
+  mItemZ.resize(n);
+  if (mActiveIndex.size() < size_t(mMaxAgents)) mActiveIndex.resize(size_t(mMaxAgents));
   int x0 = 0, z0 = 0, x1 = -1, z1 = -1;
-  mBodies.resize(mActive.size());
-  for (size_t i = 0; i < mActive.size(); ++i) {
+  for (size_t i = 0; i < n; ++i) {
     const float* p = mActive[i]->npos;
-    const float r = mActive[i]->params.radius;
-    mBodies[i] = {{p[0], p[1], p[2]}, mActive[i]->params.height};
-    const int ix0 = CellOf(p[0] - r, mInvCellSize), iz0 = CellOf(p[2] - r, mInvCellSize);
-    const int ix1 = CellOf(p[0] + r, mInvCellSize), iz1 = CellOf(p[2] + r, mInvCellSize);
+    mActiveIndex[size_t(IndexOf(mActive[i]))] = int(i);
+    const int x = CellOf(p[0], mInvCellSize), z = CellOf(p[2], mInvCellSize);
+    mItemX[i] = x;
+    mItemZ[i] = z;
     if (i == 0) {
-      x0 = ix0, z0 = iz0, x1 = ix1, z1 = iz1;
+      x0 = x1 = x, z0 = z1 = z;
     } else {
-      x0 = std::min(x0, ix0), z0 = std::min(z0, iz0), x1 = std::max(x1, ix1), z1 = std::max(z1, iz1);
+      x0 = std::min(x0, x), z0 = std::min(z0, z), x1 = std::max(x1, x), z1 = std::max(z1, z);
     }
-    for (int z = iz0; z <= iz1; ++z)
-      for (int x = ix0; x <= ix1; ++x) {
-        mItemX.push_back(x);
-        mItemZ.push_back(z);
-        mItemAgent.push_back(int(i));
-      }
   }
-  if (mSeen.size() < mActive.size()) mSeen.resize(mActive.size(), 0);
-  const size_t items = mItemAgent.size();
-  mCellAgents.resize(items);
+  const auto body = [&](size_t i) {
+    const dtCrowdAgent& a = *mActive[i];
+    return Body{a.npos[0], a.npos[1], a.npos[2], a.params.height, int(i)};
+  };
+  mCellBodies.resize(n);
   mCellX0 = x0;
   mCellZ0 = z0;
   mCellsX = x1 - x0 + 1;
   mCellsZ = z1 - z0 + 1;
-  const double cells = items ? double(mCellsX) * double(mCellsZ) : 0.0;
-  mDense = cells <= double(4 * items + 4096);
+  const double cells = n ? double(mCellsX) * double(mCellsZ) : 0.0;
+  mDense = cells <= double(4 * n + 4096);
   if (mDense) {
-    // A table over the agents' bounds; within a cell the later-registered agents come first, the
-    // order DetourCrowd's grid lists them in.
+    // A table over the agents' bounds, rows of cells one after the other.
     mCellStart.assign(size_t(cells) + 1, 0);
-    const auto cell = [&](size_t k) {
-      return size_t(mItemZ[k] - mCellZ0) * size_t(mCellsX) + size_t(mItemX[k] - mCellX0);
+    const auto cell = [&](size_t i) {
+      return size_t(mItemZ[i] - mCellZ0) * size_t(mCellsX) + size_t(mItemX[i] - mCellX0);
     };
-    for (size_t k = 0; k < items; ++k) ++mCellStart[cell(k) + 1];
+    for (size_t i = 0; i < n; ++i) ++mCellStart[cell(i) + 1];
     for (size_t c = 1; c < mCellStart.size(); ++c) mCellStart[c] += mCellStart[c - 1];
     mFill.assign(mCellStart.begin(), mCellStart.end() - 1);
-    for (size_t k = items; k-- > 0;) mCellAgents[mFill[cell(k)]++] = mItemAgent[k];
+    for (size_t i = 0; i < n; ++i) mCellBodies[mFill[cell(i)]++] = body(i);
     return;
   }
   // Agents spread far apart: only the cells in use, sorted, found by binary search.
-  mOrder.resize(items);
-  for (size_t k = 0; k < items; ++k) mOrder[k] = uint32_t(k);
+  mOrder.resize(n);
+  for (size_t i = 0; i < n; ++i) mOrder[i] = uint32_t(i);
   std::sort(mOrder.begin(), mOrder.end(), [&](uint32_t a, uint32_t b) {
     if (mItemZ[a] != mItemZ[b]) return mItemZ[a] < mItemZ[b];
     if (mItemX[a] != mItemX[b]) return mItemX[a] < mItemX[b];
-    return a > b;
+    return a < b;
   });
   mSparseCells.clear();
   mCellStart.clear();
-  for (size_t k = 0; k < items; ++k) {
-    const uint32_t it = mOrder[k];
-    const std::pair<int, int> key(mItemZ[it], mItemX[it]);
+  for (size_t k = 0; k < n; ++k) {
+    const uint32_t i = mOrder[k];
+    const std::pair<int, int> key(mItemZ[i], mItemX[i]);
     if (mSparseCells.empty() || mSparseCells.back() != key) {
       mSparseCells.push_back(key);
       mCellStart.push_back(uint32_t(k));
     }
-    mCellAgents[k] = mItemAgent[it];
+    mCellBodies[k] = body(i);
   }
-  mCellStart.push_back(uint32_t(items));
+  mCellStart.push_back(uint32_t(n));
 }
 
-bool NavCrowd::CellAgents(int x, int z, uint32_t& begin, uint32_t& end) const {
-  if (x < mCellX0 || z < mCellZ0 || x >= mCellX0 + mCellsX || z >= mCellZ0 + mCellsZ) return false;
-  size_t c;
+bool NavCrowd::RowAgents(int z, int xa, int xb, uint32_t& begin, uint32_t& end) const {
+  if (z < mCellZ0 || z >= mCellZ0 + mCellsZ) return false;
+  xa = std::max(xa, mCellX0);
+  xb = std::min(xb, mCellX0 + mCellsX - 1);
+  if (xa > xb) return false;
   if (mDense) {
-    c = size_t(z - mCellZ0) * size_t(mCellsX) + size_t(x - mCellX0);
+    const size_t row = size_t(z - mCellZ0) * size_t(mCellsX);
+    begin = mCellStart[row + size_t(xa - mCellX0)];
+    end = mCellStart[row + size_t(xb - mCellX0) + 1];
   } else {
-    const auto it = std::lower_bound(mSparseCells.begin(), mSparseCells.end(), std::pair<int, int>(z, x));
-    if (it == mSparseCells.end() || *it != std::pair<int, int>(z, x)) return false;
-    c = size_t(it - mSparseCells.begin());
+    const auto first = std::lower_bound(mSparseCells.begin(), mSparseCells.end(), std::pair<int, int>(z, xa));
+    const auto last = std::lower_bound(first, mSparseCells.end(), std::pair<int, int>(z, xb + 1));
+    begin = mCellStart[size_t(first - mSparseCells.begin())];
+    end = mCellStart[size_t(last - mSparseCells.begin())];
   }
-  begin = mCellStart[c];
-  end = mCellStart[c + 1];
-  return true;
+  return begin < end;
 }
 
 int NavCrowd::FindNeighbours(const dtCrowdAgent& ag, dtCrowdNeighbour* result) {
+  // The nearest agents within range, of equally near ones those in lower slots: ring by ring of
+  // cells around the agent's own, until nothing outside the rings searched can be nearer than the
+  // farthest kept (or be in range at all).
+  constexpr int kMax = DT_CROWDAGENT_MAX_NEIGHBOURS;
   const float* pos = ag.npos;
-  const float range = ag.params.collisionQueryRange;
-  // The first 32 agents met in the cells the range box touches (the agent itself among them),
-  // rows first, each counted once.
-  int ids[kMaxCandidates];
-  int nids = 0;
-  if (++mSearch == 0) {
-    std::fill(mSeen.begin(), mSeen.end(), 0);
-    mSearch = 1;
-  }
-  const int ix0 = CellOf(pos[0] - range, mInvCellSize), iz0 = CellOf(pos[2] - range, mInvCellSize);
-  const int ix1 = CellOf(pos[0] + range, mInvCellSize), iz1 = CellOf(pos[2] + range, mInvCellSize);
-  bool full = false;
-  const int xb = std::min(ix1, mCellX0 + mCellsX - 1), zb = std::min(iz1, mCellZ0 + mCellsZ - 1);
-  for (int z = std::max(iz0, mCellZ0); z <= zb && !full; ++z) {
-    for (int x = std::max(ix0, mCellX0); x <= xb && !full; ++x) {
-      uint32_t k = 0, end = 0;
-      if (!CellAgents(x, z, k, end)) continue;
-      for (; k < end; ++k) {
-        const int id = mCellAgents[k];
-        if (mSeen[size_t(id)] == mSearch) continue;
-        if (nids >= kMaxCandidates) {
-          full = true;
-          break;
-        }
-        mSeen[size_t(id)] = mSearch;
-        ids[nids++] = id;
+  const float rangeSqr = dtSqr(ag.params.collisionQueryRange);
+  const float height = ag.params.height;
+  const int self = mActiveIndex[size_t(IndexOf(&ag))];
+  int n = 0;
+  float bound = rangeSqr;  // no agent farther (squared) can be kept: the range's, then the farthest kept once full
+  const auto take = [&](uint32_t k, uint32_t end) {
+    for (; k < end; ++k) {
+      const Body& other = mCellBodies[k];
+      const float dx = pos[0] - other.pos[0], dz = pos[2] - other.pos[2];
+      const float distSqr = dx * dx + dz * dz;
+      if (distSqr > bound || other.id == self) continue;
+      if (dtMathFabsf(pos[1] - other.pos[1]) >= (height + other.height) / 2.0f) continue;
+      const auto before = [&](const dtCrowdNeighbour& nei) {
+        return distSqr < nei.dist || (distSqr == nei.dist && other.id < nei.idx);
+      };
+      if (n == kMax && !before(result[n - 1])) continue;
+      int i = n < kMax ? n++ : n - 1;
+      for (; i > 0 && before(result[i - 1]); --i) result[i] = result[i - 1];
+      result[i].idx = other.id;
+      result[i].dist = distSqr;
+      if (n == kMax) bound = result[n - 1].dist;
+    }
+  };
+  // Positions sit a rounding error either side of the cell edges they are filed by.
+  const float slack = mCellSize * 1e-3f;
+  // The cells lo..hi of row z are those that can hold an agent no farther than the farthest kept
+  // (or than the range); false when none can.
+  const auto window = [&](int z, int& lo, int& hi) {
+    const float dz = std::max(std::max(float(z) * mCellSize - pos[2], pos[2] - float(z + 1) * mCellSize) - slack, 0.0f);
+    const float room = bound - dz * dz;
+    if (room < 0) return false;
+    const float w = dtMathSqrtf(room) + slack;
+    lo = CellOf(pos[0] - w, mInvCellSize);
+    hi = CellOf(pos[0] + w, mInvCellSize);
+    return true;
+  };
+  const auto scan = [&](int z, int xa, int xb) {
+    uint32_t k = 0, end = 0;
+    if (RowAgents(z, xa, xb, k, end)) take(k, end);
+  };
+  const int cx = CellOf(pos[0], mInvCellSize), cz = CellOf(pos[2], mInvCellSize);
+  for (int r = 0;; ++r) {
+    const int xa = cx - r, xb = cx + r, za = cz - r, zb = cz + r;
+    int lo = 0, hi = 0;
+    if (window(za, lo, hi)) scan(za, std::max(xa, lo), std::min(xb, hi));
+    if (r > 0) {
+      if (window(zb, lo, hi)) scan(zb, std::max(xa, lo), std::min(xb, hi));
+      for (int z = std::max(za + 1, mCellZ0), zl = std::min(zb - 1, mCellZ0 + mCellsZ - 1); z <= zl; ++z) {
+        if (!window(z, lo, hi)) continue;
+        if (xa >= lo) scan(z, xa, xa);
+        if (xb <= hi) scan(z, xb, xb);
       }
     }
-  }
-  int n = 0;
-  for (int i = 0; i < nids; ++i) {
-    if (mActive[size_t(ids[i])] == &ag) continue;
-    const Body& other = mBodies[size_t(ids[i])];
-    float diff[3];
-    dtVsub(diff, pos, other.pos);
-    if (dtMathFabsf(diff[1]) >= (ag.params.height + other.height) / 2.0f) continue;
-    diff[1] = 0;
-    const float distSqr = dtVlenSqr(diff);
-    if (distSqr > dtSqr(range)) continue;
-    n = AddNeighbour(ids[i], distSqr, result, n, DT_CROWDAGENT_MAX_NEIGHBOURS);
+    if (xa <= mCellX0 && za <= mCellZ0 && xb >= mCellX0 + mCellsX - 1 && zb >= mCellZ0 + mCellsZ - 1) break;
+    // Anything outside the rings searched is at least this far.
+    const float outside = std::max(std::min({pos[0] - float(xa) * mCellSize, float(xb + 1) * mCellSize - pos[0],
+                                             pos[2] - float(za) * mCellSize, float(zb + 1) * mCellSize - pos[2]}) -
+                                       slack,
+                                   0.0f);
+    if (bound < outside * outside) break;
   }
   return n;
 }

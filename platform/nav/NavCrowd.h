@@ -1,16 +1,15 @@
 // The crowd that steers a NavWorld's agents: DetourCrowd's agent records and steering, step for
-// step and number for number, over a neighbour index of our own.
+// step and number for number, over a neighbour search of our own.
 //
-// DetourCrowd keeps its agents' neighbour candidates in a hash grid with 16-bit item numbers and
-// removes repeats with a linear scan of the candidates found so far: most of a large army's
-// navigation time went there, and past 16,384 agents the item numbers wrap. Here the same cells
-// (three times the crowd's largest radius), the same visiting order (rows, then columns, the
-// later-registered agents of a cell first) and the same cut at 32 candidates choose exactly the
-// neighbours DetourCrowd would, from a packed cell table with no limit on its size. Everything else
-// (path corridors and the sliced path queue, corners, separation, sampled obstacle avoidance (in
-// NavAvoidance), collision resolution, moving along the mesh (heights from NavPolyHeights)) is DetourCrowd's own code or
-// follows it in the same order, so a war plays out the same to the last bit. Our meshes have no off-mesh links,
-// so none are followed.
+// DetourCrowd gives each agent the nearest few of the first 32 agents it meets in the cells around
+// it, rows first: in a packed army those all stand in the far rows, the agent's true neighbours go
+// unseen, and separation and collision resolution let the ranks collapse into each other. Here each
+// agent gets its truly nearest neighbours within its query range (equally near ones by slot),
+// searched ring by ring of cells around its own until nothing farther out can be nearer, from a
+// packed cell table with no limit on its size. Everything else (path corridors and the sliced path
+// queue, corners, separation, sampled obstacle avoidance (in NavAvoidance), collision resolution,
+// moving along the mesh (heights from NavPolyHeights)) is DetourCrowd's own code or follows it in
+// the same order. Our meshes have no off-mesh links, so none are followed.
 #pragma once
 
 #include <DetourCrowd.h>
@@ -65,8 +64,8 @@ class NavCrowd {
   void UpdateMoveRequests();
   void UpdateTopologyOptimization(float dt);
   void IndexNeighbours();
-  /// The agents entered in cell (x, z): false for an empty cell.
-  bool CellAgents(int x, int z, uint32_t& begin, uint32_t& end) const;
+  /// The agents entered in cells xa..xb of row z (contiguous in mCellBodies): false for none.
+  bool RowAgents(int z, int xa, int xb, uint32_t& begin, uint32_t& end) const;
   int FindNeighbours(const dtCrowdAgent& ag, dtCrowdNeighbour* result);
   /// True when moving `ag` along the mesh to its position would change nothing (it stands where its last move ended).
   bool Settled(const dtCrowdAgent& ag);
@@ -91,21 +90,21 @@ class NavCrowd {
   NavPolyHeights mHeights;
   std::vector<dtPolyRef> mMovePath;  ///< a corridor's path while it is moved
 
-  // Neighbour index: every agent in each cell its body touches, rebuilt each update.
+  // Neighbour index: every agent in the cell holding its position, rebuilt each update.
   float mCellSize = 1, mInvCellSize = 1;
   int mCellX0 = 0, mCellZ0 = 0, mCellsX = 0, mCellsZ = 0;  ///< bounds of the cells in use
   bool mDense = true;                 ///< a table over the bounds, else the cells in use sorted
-  std::vector<uint32_t> mCellStart;   ///< per cell, where its agents start in mCellAgents; one more at the end
-  std::vector<int> mCellAgents;       ///< active agent numbers, cell by cell, later-registered first
+  std::vector<uint32_t> mCellStart;   ///< per cell, where its agents start in mCellBodies; one more at the end
   std::vector<std::pair<int, int>> mSparseCells;  ///< (z, x) of the cells in use, sorted (not dense)
-  std::vector<int> mItemX, mItemZ, mItemAgent;    ///< the entries, in the order they are made
+  std::vector<int> mItemX, mItemZ;    ///< per active agent, its cell
   std::vector<uint32_t> mFill, mOrder;
-  std::vector<uint32_t> mSeen;        ///< per active agent: the last search that took it
+  std::vector<int> mActiveIndex;      ///< per slot, its number among the active agents
   struct Body {
     float pos[3];
     float height;
+    int id;  ///< number among the active agents
   };
-  std::vector<Body> mBodies;          ///< per active agent, packed for the neighbour search
+  std::vector<Body> mCellBodies;      ///< the active agents cell by cell, in slot order within a cell
   struct Settle {
     float pos[3] = {0, 0, 0};  ///< where the agent's last move along the mesh ended
     dtPolyRef ref = 0;         ///< its first polygon then; 0: none yet
@@ -124,7 +123,6 @@ class NavCrowd {
     float dvel[3] = {0, 0, 0};
   };
   std::vector<Near> mNear;            ///< per slot: an agent as its neighbours see it, this update
-  uint32_t mSearch = 0;
 };
 
 }  // namespace hf

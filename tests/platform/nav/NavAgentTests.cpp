@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <unordered_map>
 
 #include "platform/core/Log.h"
 #include "platform/core/Ref.h"
@@ -131,6 +132,74 @@ class NavAgentLargeCrowdTest : public NavAgentTest {
 // The cheap avoidance of large crowds still keeps them apart and gets them there.
 TEST_F(NavAgentLargeCrowdTest, ManyAgentsDoNotEndInsideOneAnother) { SwapLinesThenGather(); }
 
+namespace {
+
+/// Open flat ground 120 x 120, built once for the whole binary.
+std::shared_ptr<NavMesh> OpenMesh() {
+  static std::shared_ptr<NavMesh> mesh = [] {
+    NavBuildSettings s;
+    s.tileSize = 48;
+    auto r = NavMesh::Build(test::Ground(60, 12), s);
+    EXPECT_TRUE(r.ok()) << (r.ok() ? "" : r.error());
+    return r.ok() ? std::shared_ptr<NavMesh>(std::move(r).value()) : nullptr;
+  }();
+  return mesh;
+}
+
+/// Smallest horizontal distance between any two of `points`, through a grid of `cell`-wide buckets
+/// (only pairs closer than `cell` are compared, so it is right for answers below `cell`).
+float ClosestPair(const std::vector<Vec3>& points, float cell) {
+  std::unordered_map<int64_t, std::vector<size_t>> buckets;
+  const auto key = [](int x, int z) { return (int64_t(x) << 32) ^ int64_t(uint32_t(z)); };
+  const auto cellOf = [&](float v) { return int(std::floor(v / cell)); };
+  for (size_t i = 0; i < points.size(); ++i) buckets[key(cellOf(points[i].x), cellOf(points[i].z))].push_back(i);
+  float closest = cell;
+  for (size_t i = 0; i < points.size(); ++i) {
+    const int cx = cellOf(points[i].x), cz = cellOf(points[i].z);
+    for (int dz = -1; dz <= 1; ++dz)
+      for (int dx = -1; dx <= 1; ++dx) {
+        const auto it = buckets.find(key(cx + dx, cz + dz));
+        if (it == buckets.end()) continue;
+        for (size_t j : it->second)
+          if (j > i) closest = std::min(closest, Flat(points[i], points[j]));
+      }
+  }
+  return closest;
+}
+
+}  // namespace
+
+// An army of thousands pressing toward one point: each agent keeps off its nearest neighbours, not just
+// some of those in range.
+TEST(NavAgentArmy, ThousandsPressingTogetherKeepTheirSpacing) {
+  Scene scene(11);
+  NavWorld& world = scene.AddService<NavWorld>();
+  world.SetMesh(OpenMesh());
+  constexpr int kSide = 50;  // 2,500 agents, one a metre
+  std::vector<NavAgent*> agents;
+  for (int i = 0; i < kSide * kSide; ++i) {
+    GameObject& obj = scene.CreateObject("u");
+    obj.transform.SetPosition({-24.5f + float(i % kSide), 0, -24.5f + float(i / kSide)});
+    NavAgent& a = obj.AddComponent<NavAgent>();
+    a.speed = 3.5f;
+    agents.push_back(&a);
+  }
+  scene.Tick(kFrame);
+  ASSERT_EQ(world.crowdCount(), kSide * kSide);
+  for (NavAgent* a : agents) ASSERT_TRUE(a->SetDestination({0, 0, 0}));
+  // Half a second in, the ranks press on each other from every side.
+  for (int i = 0; i < 30; ++i) scene.Tick(kFrame);
+  std::vector<Vec3> at;
+  float speed = 0;
+  for (NavAgent* a : agents) {
+    at.push_back(a->transform().position());
+    speed += glm::length(a->velocity()) / float(agents.size());
+  }
+  // Still pressing in (a crowd standing still would keep any spacing), slowed by the ranks ahead.
+  EXPECT_GT(speed, 0.5f);
+  // Two radii of 0.4 apart at rest; the crowd's collision pass leaves a little slack.
+  EXPECT_GT(ClosestPair(at, 1.0f), 0.8f * 0.9f);
+}
 
 TEST_F(NavAgentTest, DestinationOffTheMeshProjectsOntoIt) {
   NavAgent& a = Spawn({-10, 0, 5});
