@@ -229,6 +229,27 @@ bool NavCrowd::RequestMoveTarget(int index, dtPolyRef ref, const float* pos) {
   return true;
 }
 
+bool NavCrowd::ValidPoly(dtPolyRef ref, const dtCrowdAgent& ag) {
+  // dtNavMeshQuery::isValidPolyRef. Neither the mesh nor the filters change under the crowd, so a
+  // polygon that passed a filter once passes it for good: that is remembered per polygon.
+  const dtNavMesh* nav = mQuery->getAttachedNavMesh();
+  unsigned int salt = 0, it = 0, ip = 0;
+  nav->decodePolyId(ref, salt, it, ip);
+  const unsigned char filter = ag.params.queryFilterType;
+  if (ref != 0 && it < mKnownPolys.size() && ip < mKnownPolys[it].size()) {
+    const KnownPoly& k = mKnownPolys[it][ip];
+    if (k.ref == ref && k.filter == filter) return true;
+  }
+  if (!mQuery->isValidPolyRef(ref, FilterOf(ag))) return false;
+  if (it >= mKnownPolys.size()) mKnownPolys.resize(size_t(it) + 1);
+  if (mKnownPolys[it].empty()) {
+    const dtMeshTile* tile = nav->getTile(int(it));
+    mKnownPolys[it].assign(size_t(tile->header->polyCount), KnownPoly{});
+  }
+  if (ip < mKnownPolys[it].size()) mKnownPolys[it][ip] = KnownPoly{ref, filter};
+  return true;
+}
+
 void NavCrowd::CheckPathValidity(float dt) {
   for (dtCrowdAgent* agp : mActive) {
     dtCrowdAgent& ag = *agp;
@@ -239,7 +260,7 @@ void NavCrowd::CheckPathValidity(float dt) {
     float agentPos[3];
     dtPolyRef agentRef = ag.corridor.getFirstPoly();
     dtVcopy(agentPos, ag.npos);
-    if (!mQuery->isValidPolyRef(agentRef, FilterOf(ag))) {
+    if (!ValidPoly(agentRef, ag)) {
       // The agent's polygon went away: onto the nearest one, keeping the rest of the path.
       float nearest[3];
       dtVcopy(nearest, agentPos);
@@ -260,7 +281,7 @@ void NavCrowd::CheckPathValidity(float dt) {
     }
     if (!HasPathTarget(ag)) continue;
     if (ag.targetState != DT_CROWDAGENT_TARGET_FAILED) {
-      if (!mQuery->isValidPolyRef(ag.targetRef, FilterOf(ag))) {
+      if (!ValidPoly(ag.targetRef, ag)) {
         float nearest[3];
         dtVcopy(nearest, ag.targetPos);
         ag.targetRef = 0;
@@ -274,7 +295,10 @@ void NavCrowd::CheckPathValidity(float dt) {
         ag.targetState = DT_CROWDAGENT_TARGET_NONE;
       }
     }
-    if (!ag.corridor.isValid(kCheckLookahead, mQuery, FilterOf(ag))) replan = true;
+    // dtPathCorridor::isValid: the first polygons of the path all still pass the filter.
+    const int lookahead = std::min(ag.corridor.getPathCount(), kCheckLookahead);
+    for (int i = 0; i < lookahead && !replan; ++i)
+      if (!ValidPoly(ag.corridor.getPath()[i], ag)) replan = true;
     // Near the end of a path that stops short of the goal: plan again.
     if (ag.targetState == DT_CROWDAGENT_TARGET_VALID && ag.targetReplanTime > kTargetReplanDelay &&
         ag.corridor.getPathCount() < kCheckLookahead && ag.corridor.getLastPoly() != ag.targetRef)

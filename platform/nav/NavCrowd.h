@@ -60,6 +60,8 @@ class NavCrowd {
   int IndexOf(const dtCrowdAgent* ag) const { return int(ag - mAgents.get()); }
   const dtQueryFilter* FilterOf(const dtCrowdAgent& ag) const { return &mFilters[ag.params.queryFilterType]; }
   void RequestReplan(int index, dtPolyRef ref, const float* position);
+  /// Whether polygon `ref` exists and passes `ag`'s filter (dtNavMeshQuery::isValidPolyRef), remembered.
+  bool ValidPoly(dtPolyRef ref, const dtCrowdAgent& ag);
   void CheckPathValidity(float dt);
   void UpdateMoveRequests();
   void UpdateTopologyOptimization(float dt);
@@ -116,6 +118,11 @@ class NavCrowd {
     int filter = -1;                    ///< the filter it was checked with
   };
   std::vector<Checked> mBoundaryChecked;  ///< per slot
+  struct KnownPoly {
+    dtPolyRef ref = 0;          ///< the polygon's ref (with its tile's salt) once found valid; 0: not yet
+    unsigned char filter = 0;   ///< for this filter
+  };
+  std::vector<std::vector<KnownPoly>> mKnownPolys;  ///< per tile, per polygon
   struct Near {
     float pos[3] = {0, 0, 0};
     float radius = 0;
