@@ -85,10 +85,7 @@ void ObjectBroadphase::InsertLeaf(int32_t leaf, const TreeBox& box) {
   int32_t at = mRoot;
   while (!IsLeaf(at)) {
     const Node& n = mNodes[size_t(at)];
-    // Both children asked for before the choice: the next level's line comes in while this one is
-    // compared.
-    if (!IsLeaf(n.child[0])) __builtin_prefetch(&mNodes[size_t(n.child[0])]);
-    if (!IsLeaf(n.child[1])) __builtin_prefetch(&mNodes[size_t(n.child[1])]);
+    PrefetchChildren(n);  // before the choice: the next level's line comes in while this one is compared
     at = n.child[tree::Select(centre, n.box[0], n.box[1])];
   }
   // A new node takes that leaf's place, with it and the new leaf below.
@@ -252,6 +249,7 @@ void ObjectBroadphase::rayTest(const btVector3& rayFrom, const btVector3&, btBro
       rayCallback.process(mProxies[size_t(~at.ref)]);
     } else {
       const Node& n = mNodes[size_t(at.ref)];
+      PrefetchChildren(n);
       mStack.push_back({n.child[0], &n.box[0]});
       mStack.push_back({n.child[1], &n.box[1]});
     }

@@ -98,6 +98,11 @@ class ObjectBroadphase final : public btBroadphaseInterface {
     int32_t parent = -1;  ///< -1 when the leaf is the root
   };
 
+  /// The inner children's records, asked for before they are reached.
+  void PrefetchChildren(const Node& n) const {
+    if (!IsLeaf(n.child[0])) __builtin_prefetch(&mNodes[size_t(n.child[0])]);
+    if (!IsLeaf(n.child[1])) __builtin_prefetch(&mNodes[size_t(n.child[1])]);
+  }
   int32_t ParentOf(int32_t ref) const { return IsLeaf(ref) ? mLeaves[size_t(~ref)].parent : mNodes[size_t(ref)].parent; }
   void SetParent(int32_t ref, int32_t parent) {
     if (IsLeaf(ref))
@@ -165,6 +170,7 @@ void ObjectBroadphase::ForEachOverlapping(const TreeBox& box, Visit&& visit) con
       visit(static_cast<const TreeProxy&>(*mProxies[size_t(~at.ref)]));
     } else {
       const Node& n = mNodes[size_t(at.ref)];
+      PrefetchChildren(n);
       mStack.push_back({n.child[0], &n.box[0]});
       mStack.push_back({n.child[1], &n.box[1]});
     }

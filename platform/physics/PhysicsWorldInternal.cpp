@@ -589,22 +589,34 @@ void Prefetch(const void* p, size_t bytes) {
   for (size_t at = 0; at < bytes; at += 64) __builtin_prefetch(c + at);
 }
 
+/// Asks for the cache lines that hold bytes [from, to) of the object at `p`, each once.
+void PrefetchSpan(const void* p, size_t from, size_t to) {
+  const uintptr_t first = (reinterpret_cast<uintptr_t>(p) + from) & ~uintptr_t(63);
+  const uintptr_t end = reinterpret_cast<uintptr_t>(p) + to;
+  for (uintptr_t line = first; line < end; line += 64) __builtin_prefetch(reinterpret_cast<const void*>(line));
+}
+
 }  // namespace
 
 void PhysicsWorldInternal::SyncChangedBodies() {
   // Each entry points at memory of its own (a component, an object, a body and its Bullet parts);
   // asking for it some entries ahead lets those loads overlap instead of waiting for each in turn.
   constexpr size_t kAhead = 8;
+  // The scans are bound by how many lines they ask for, so they ask only for what they read: a
+  // collider's fields (after the component's own, from its last bytes on) and a transform's local
+  // pose and parent.
+  constexpr size_t kShapeFrom = 40, kShapeTo = 96;
+  constexpr size_t kPoseBytes = 48;
   const size_t colliders = mShapeWatch.size();
   for (size_t i = 0; i < colliders; ++i) {
-    if (i + kAhead < colliders) Prefetch(mShapeWatch[i + kAhead].owner, 128);
+    if (i + kAhead < colliders) PrefetchSpan(mShapeWatch[i + kAhead].owner, kShapeFrom, kShapeTo);
     const ShapeWatch& w = mShapeWatch[i];
     if (!(w.read(*w.owner) == w.raw)) mPoseWatch[w.body->index].shapeChanged = true;
   }
   mToSync.clear();
   const size_t bodies = mPoseWatch.size();
   for (size_t i = 0; i < bodies; ++i) {
-    if (i + kAhead < bodies) Prefetch(&mPoseWatch[i + kAhead].object->transform, sizeof(Transform));
+    if (i + kAhead < bodies) PrefetchSpan(&mPoseWatch[i + kAhead].object->transform, 0, kPoseBytes);
     const PoseWatch& w = mPoseWatch[i];
     const Transform& t = w.object->transform;
     if (!w.steady || w.shapeChanged || !(t.position() == w.position) || !(t.rotation() == w.rotation))
