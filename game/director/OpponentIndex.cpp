@@ -144,6 +144,8 @@ void OpponentIndex::OnUnitsCleared() {
   for (auto& cells : mCells)
     for (auto& c : cells) c.clear();
   std::fill(mCellGroups.begin(), mCellGroups.end(), uint8_t(0));
+  std::fill(mBlockGroups.begin(), mBlockGroups.end(), uint8_t(0));
+  std::fill(mBlockItems.begin(), mBlockItems.end(), 0u);
   mOverflow.clear();
   for (Box& b : mBoxes) b = Box{};
   mLive = 0;
@@ -161,7 +163,12 @@ void OpponentIndex::Unfile(uint32_t id) {
   list[item.slot] = last;
   mItems[last].slot = item.slot;
   list.pop_back();
-  if (item.cell >= 0 && list.empty()) mCellGroups[size_t(item.cell)] &= uint8_t(~(1u << item.group));
+  if (item.cell >= 0) {
+    const uint8_t keep = uint8_t(~(1u << item.group));
+    if (list.empty()) mCellGroups[size_t(item.cell)] &= keep;
+    const size_t block = BlockOf(item.cell);
+    if (--mBlockItems[block * kGroups + item.group] == 0) mBlockGroups[block] &= keep;
+  }
   item.cell = kNowhere;
 }
 
@@ -178,6 +185,9 @@ void OpponentIndex::PutInto(uint32_t id, int32_t cell, uint8_t group) {
   if (cell >= 0) {
     mBoxes[group].Add(cell % mCellsX, cell / mCellsX);
     mCellGroups[size_t(cell)] |= uint8_t(1u << group);
+    const size_t block = BlockOf(cell);
+    ++mBlockItems[block * kGroups + group];
+    mBlockGroups[block] |= uint8_t(1u << group);
   }
 }
 
@@ -228,6 +238,8 @@ void OpponentIndex::RebuildGrid() {
   mOverflow.clear();
   for (auto& cells : mCells) cells.clear();
   mCellGroups.clear();
+  mBlockGroups.clear();
+  mBlockItems.clear();
   for (Box& b : mBoxes) b = Box{};
   for (Item& item : mItems)
     if (item.cell >= 0) item.cell = kNowhere;
@@ -242,8 +254,30 @@ void OpponentIndex::RebuildGrid() {
   mCellsZ = int32_t(std::min<double>(kMaxCellsPerAxis, std::ceil(spanZ / cell)));
   for (auto& cells : mCells) cells.resize(size_t(mCellsX) * size_t(mCellsZ));
   mCellGroups.assign(size_t(mCellsX) * size_t(mCellsZ), uint8_t(0));
+  mBlocksX = (mCellsX + (1 << kBlockShift) - 1) >> kBlockShift;
+  const int32_t blocksZ = (mCellsZ + (1 << kBlockShift) - 1) >> kBlockShift;
+  mBlockGroups.assign(size_t(mBlocksX) * size_t(blocksZ), uint8_t(0));
+  mBlockItems.assign(mBlockGroups.size() * kGroups, 0u);
   for (uint32_t id = 0; id < mItems.size(); ++id)
     if (mItems[id].used) File(id);
+}
+
+size_t OpponentIndex::BlockOf(int32_t cell) const {
+  const int32_t x = cell % mCellsX, z = cell / mCellsX;
+  return size_t(z >> kBlockShift) * size_t(mBlocksX) + size_t(x >> kBlockShift);
+}
+
+bool OpponentIndex::AnyNear(Vec3 here, float dist, uint8_t groupMask) const {
+  // The cells a unit nearer than `dist` can be filed in, widened by the same slack the walk allows.
+  const double reach = double(dist) + Slack(dist);
+  const int32_t x0 = std::max(0, ClampCoord((double(here.x) - reach - mOriginX) / mCellSize));
+  const int32_t x1 = std::min(mCellsX - 1, ClampCoord((double(here.x) + reach - mOriginX) / mCellSize));
+  const int32_t z0 = std::max(0, ClampCoord((double(here.z) - reach - mOriginZ) / mCellSize));
+  const int32_t z1 = std::min(mCellsZ - 1, ClampCoord((double(here.z) + reach - mOriginZ) / mCellSize));
+  for (int32_t bz = z0 >> kBlockShift; bz <= z1 >> kBlockShift && x0 <= x1; ++bz)
+    for (int32_t bx = x0 >> kBlockShift; bx <= x1 >> kBlockShift; ++bx)
+      if (mBlockGroups[size_t(bz) * size_t(mBlocksX) + size_t(bx)] & groupMask) return true;
+  return false;
 }
 
 void OpponentIndex::RecomputeBoxes() {
@@ -328,12 +362,16 @@ std::optional<TargetOpponent> OpponentIndex::FindNearest(const CombatUnit& curre
       area.Add(mBoxes[g].x0, mBoxes[g].z0);
       area.Add(mBoxes[g].x1, mBoxes[g].z1);
     }
+    if (groupCount > 0 && within < std::numeric_limits<float>::infinity() && !AnyNear(here, within, groupMask))
+      groupCount = 0;  // no cell within reach holds one of the groups: the walk would find nobody near enough
     if (groupCount > 0) {
       const int32_t cx = ClampCoord((double(here.x) - mOriginX) / mCellSize);
       const int32_t cz = ClampCoord((double(here.z) - mOriginZ) / mCellSize);
       const int64_t maxRing = std::max({int64_t(cx) - area.x0, int64_t(area.x1) - cx, int64_t(cz) - area.z0,
                                         int64_t(area.z1) - cz, int64_t(0)});
       auto visit = [&](int32_t x, int32_t z) {
+        const size_t block = size_t(z >> kBlockShift) * size_t(mBlocksX) + size_t(x >> kBlockShift);
+        if (!(mBlockGroups[block] & groupMask)) return;
         const size_t cell = size_t(z) * size_t(mCellsX) + size_t(x);
         const uint8_t present = mCellGroups[cell] & groupMask;
         if (!present) return;

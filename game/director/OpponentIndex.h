@@ -81,6 +81,7 @@ class OpponentIndex : public UnitList::Observer {
   static constexpr int32_t kOverflow = -2; ///< in the overflow list
   static constexpr int kGroups = 4;        ///< side (2) × leader or not (2)
   static constexpr uint32_t kNoItem = UINT32_MAX;
+  static constexpr int32_t kBlockShift = 3;  ///< blocks of 8 × 8 cells
 
   struct Item {
     Ref<CombatUnit> unit;
@@ -109,6 +110,9 @@ class OpponentIndex : public UnitList::Observer {
   void FreeItem(uint32_t id);
   std::vector<uint32_t>& ListOf(int32_t cell, uint8_t group);
   void RecomputeBoxes();
+  size_t BlockOf(int32_t cell) const;
+  /// False only if no cell within `dist` of `here` on the ground holds an item of `groupMask`'s groups.
+  bool AnyNear(Vec3 here, float dist, uint8_t groupMask) const;
 
   std::vector<Item> mItems;
   std::vector<uint32_t> mFreeItems;
@@ -116,6 +120,11 @@ class OpponentIndex : public UnitList::Observer {
   std::vector<uint32_t> mFirstOfObject;                          ///< scene object slot -> its first item
   std::vector<std::vector<uint32_t>> mCells[kGroups];            ///< per group, per cell: items
   std::vector<uint8_t> mCellGroups;                              ///< per cell: bit g set while group g has items
+  /// The same per block of kBlockCells × kBlockCells cells, with the count of items behind each bit: a search
+  /// passes over a block of empty cells with one look into this small array instead of one per cell.
+  std::vector<uint8_t> mBlockGroups;
+  std::vector<uint32_t> mBlockItems;                             ///< per block and group: filed items
+  int32_t mBlocksX = 0;
   std::vector<uint32_t> mOverflow;
   Box mBoxes[kGroups];
 

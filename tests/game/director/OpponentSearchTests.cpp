@@ -292,5 +292,38 @@ TEST(OpponentIndex, ANearestSearchWithinADistanceLooksOnlyThatFar) {
   EXPECT_TRUE(SameAnswer(w.index.FindNearest(me, false, 200), w.index.FindNearest(me, false)));
 }
 
+TEST(OpponentIndex, ABoundedSearchSeesAnOpponentJustWithinItsDistanceInEveryDirection) {
+  // A wide world (so the grid has many cells and blocks of cells), one searcher and one opponent placed
+  // just inside and just outside the bound all around it, from points in the middle and at the edges of
+  // cells and blocks: the bounded search answers as the scan does every time.
+  World w;
+  w.Add(EPlayerType::Friend, {-200, 0, -200});
+  w.Add(EPlayerType::Friend, {200, 0, 200});
+  CombatUnit& me = w.Add(EPlayerType::Friend, {0, 0, 0});
+  CombatUnit& them = w.Add(EPlayerType::Enemy, {1, 0, 1});
+  (void)w.index.FindNearest(me, false);  // lays the grid out over the whole world
+  const Vec3 centres[] = {{0, 0, 0}, {0.01f, 0, 0.01f}, {3.99f, 0, 31.99f}, {-32.0f, 0, 64.0f}, {17.3f, 0, -45.7f}};
+  const float bounds[] = {2, 8, 15, 40};
+  int found = 0, checked = 0;
+  for (const Vec3 centre : centres) {
+    for (const float bound : bounds) {
+      for (const float off : {-0.01f, 0.01f}) {
+        for (int a = 0; a < 48; ++a) {
+          const float angle = float(a) * 7.5f * kDegToRad;
+          me.transform().SetPosition(centre);
+          them.transform().SetPosition(centre + Vec3(std::cos(angle), 0, std::sin(angle)) * (bound + off));
+          const auto expected = NearerThan(w.Nearest(me, false), bound);
+          const auto got = w.index.FindNearest(me, false, bound);
+          EXPECT_TRUE(SameAnswer(expected, got)) << "from " << centre.x << "," << centre.z << " within " << bound
+                                                 << " at " << float(a) * 7.5f << " degrees, " << off << " off";
+          found += got.has_value();
+          ++checked;
+        }
+      }
+    }
+  }
+  EXPECT_EQ(found, checked / 2);  // the inner half is found, the outer half is not
+}
+
 }  // namespace
 }  // namespace hf
