@@ -10,6 +10,7 @@ bool AnimationPlayer::AddClip(AnimClip clip) {
   const int existing = IndexOf(clip.name);
   if (existing >= 0) {
     mClips[size_t(existing)] = std::move(clip);
+    if (existing == mCurrent) TakeCurrent();
     return true;
   }
   mClips.push_back(std::move(clip));
@@ -39,9 +40,16 @@ bool AnimationPlayer::Play(std::string_view name) {
   if (i < 0) return false;
   if (i == mCurrent && mPlaying) return true;  // already playing: keep its place
   mCurrent = i;
+  TakeCurrent();
   mPlaying = true;
   mTime = 0;
   return true;
+}
+
+void AnimationPlayer::TakeCurrent() {
+  const AnimClip& clip = mClips[size_t(mCurrent)];
+  mCurrentLength = double(clip.length);
+  mCurrentLoops = clip.loop;
 }
 
 void AnimationPlayer::Stop() {
@@ -71,9 +79,8 @@ void AnimationPlayer::Update(float dt) {
   const float rate = std::isfinite(speed) && speed > 0 ? speed : 0.0f;
   if (!(dt > 0) || !std::isfinite(dt)) return;
   mTime += double(dt) * double(rate);
-  const AnimClip& clip = mClips[size_t(mCurrent)];
-  if (!clip.loop && mTime >= double(clip.length)) {
-    mTime = double(clip.length);
+  if (!mCurrentLoops && mTime >= mCurrentLength) {
+    mTime = mCurrentLength;
     mPlaying = false;
   }
 }

@@ -61,11 +61,15 @@ class AnimationPlayer : public ComponentT<AnimationPlayer> {
   int IndexOf(std::string_view name) const;
   /// True if `name` is the current clip's (playing or just finished).
   bool IsCurrent(std::string_view name) const;
+  /// Copies the current clip's timing, which the frame step reads, next to the player's own state.
+  void TakeCurrent();
 
   std::vector<AnimClip> mClips;
   int mCurrent = -1;     ///< index of the clip playing or just finished, or -1
   bool mPlaying = false; ///< false once a one-shot reached its end
   double mTime = 0;      ///< seconds since the current clip started (not wrapped)
+  double mCurrentLength = 0;   ///< the current clip's length [s]
+  bool mCurrentLoops = false;  ///< the current clip loops
 };
 
 }  // namespace hf

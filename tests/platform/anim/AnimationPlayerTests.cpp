@@ -153,6 +153,25 @@ TEST(AnimationPlayer, ClipSetUpIsSafe) {
   EXPECT_FLOAT_EQ(p.FindClip("zero")->length, 3.0f);
 }
 
+TEST(AnimationPlayer, ReplacingThePlayingClipGivesItsNewTiming) {
+  Scene scene;
+  AnimationPlayer& p = UnitPlayer(scene.CreateObject("unit"));
+  p.Play("run");  // looping, 1 s
+  Advance(scene, 0.5f);
+  // The same name as a one-shot of 0.75 s: it keeps its place and now ends at 0.75 s.
+  EXPECT_TRUE(p.AddClip({"run", 0.75f, false}));
+  EXPECT_TRUE(p.IsPlaying("run"));
+  Advance(scene, 0.5f);
+  EXPECT_FALSE(p.IsPlaying("run"));
+  EXPECT_EQ(p.NormalizedTime("run"), 1.0f);
+  // Another clip replaced while this one is current changes nothing here.
+  p.Play("attackA");
+  EXPECT_TRUE(p.AddClip({"idle", 0.1f, false}));
+  Advance(scene, 0.5f);
+  EXPECT_TRUE(p.IsPlaying("attackA"));
+  EXPECT_NEAR(p.NormalizedTime("attackA"), 0.5f / 0.8f, 1e-3f);
+}
+
 TEST(AnimationPlayer, CurrentClipAndTimeForDrawing) {
   Scene scene;
   AnimationPlayer& p = UnitPlayer(scene.CreateObject("unit"));
