@@ -402,6 +402,12 @@ void NavCrowd::UpdateMoveRequests() {
           }
         }
       }
+      // A corridor holds one polygon fewer than a search returns (dtPathCorridor::setCorridor asserts
+      // it): a longer route is kept as its first part and planned again near that part's end.
+      if (nres >= kMaxPathResult) {
+        nres = kMaxPathResult - 1;
+        ag.partial = true;
+      }
       if (res[nres - 1] != ag.targetRef) {
         float nearest[3];
         if (dtStatusSucceed(mQuery->closestPointOnPoly(res[nres - 1], targetPos, nearest, nullptr)))

@@ -1,3 +1,4 @@
+#include <DetourNavMeshQuery.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -429,4 +430,42 @@ TEST(NavAgentReplay, SameSetUpWalksTheSameWay) {
     return out;
   };
   EXPECT_EQ(run(), run());
+}
+
+TEST(NavAgentLongPath, WalksAPathOfMorePolygonsThanACorridorHoldsToItsEnd) {
+  // A strip 2 wide and 480 long cut in tiles of 16 cells of 0.1: a polygon or more per 1.6 of its length.
+  constexpr float kLength = 480;
+  TriangleMesh strip;
+  strip.vertices = {{0, 0, -1}, {kLength, 0, -1}, {0, 0, 1}, {kLength, 0, 1}};
+  strip.indices = {0, 1, 2, 1, 3, 2};
+  NavBuildSettings s;
+  s.cellSize = 0.1f;
+  s.tileSize = 16;
+  auto built = NavMesh::Build(strip, s);
+  ASSERT_TRUE(built.ok()) << built.error();
+  std::shared_ptr<NavMesh> mesh(std::move(built).value());
+  const Vec3 start{1, 0, 0}, goal{kLength - 1, 0, 0};
+
+  // The route crosses more polygons than the crowd's corridors and path searches take at once.
+  const auto a = mesh->FindNearestPoint(start), b = mesh->FindNearestPoint(goal);
+  ASSERT_TRUE(a && b);
+  std::vector<dtPolyRef> polys(1024);
+  int npolys = 0;
+  ASSERT_TRUE(dtStatusSucceed(mesh->detourQuery()->findPath(dtPolyRef(a->polygon), dtPolyRef(b->polygon),
+                                                            &a->position.x, &b->position.x, mesh->detourFilter(),
+                                                            polys.data(), &npolys, int(polys.size()))));
+  ASSERT_GT(npolys, 256);
+
+  Scene scene;
+  scene.AddService<NavWorld>().SetMesh(mesh);
+  GameObject& obj = scene.CreateObject("walker");
+  obj.transform.SetPosition(start);
+  NavAgent& agent = obj.AddComponent<NavAgent>();
+  agent.speed = 12;
+  ASSERT_TRUE(agent.SetDestination(goal));
+  // It sets off along the first part of the route, then plans the rest on the way and arrives.
+  for (int i = 0; i < 120; ++i) scene.Tick(kFrame);
+  EXPECT_GT(obj.transform.position().x, start.x + 10);
+  for (int i = 0; i < 60 * 60 && Flat(obj.transform.position(), goal) > 0.3f; ++i) scene.Tick(kFrame);
+  EXPECT_LT(Flat(obj.transform.position(), goal), 0.3f);
 }
