@@ -3,6 +3,7 @@
 #include <DetourCommon.h>
 #include <DetourMath.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstring>
@@ -266,6 +267,25 @@ void NavAvoidance::SampleVelocityAdaptive(const float* pos, float radius, float 
     cr *= 0.5f;
   }
   dtVset(nvel, res[0], 0, res[1]);
+}
+
+dtObstacleAvoidanceParams GameAvoidanceParams(int level) {
+  static constexpr unsigned char kDivs[kAvoidanceLevels] = {5, 5, 7, 7};
+  static constexpr unsigned char kRings[kAvoidanceLevels] = {2, 2, 2, 3};
+  static constexpr unsigned char kDepth[kAvoidanceLevels] = {1, 2, 3, 3};
+  const int i = std::clamp(level, 0, kAvoidanceLevels - 1);
+  dtObstacleAvoidanceParams p{};
+  p.velBias = 0.5f;
+  p.weightDesVel = 2.0f;
+  p.weightCurVel = 0.75f;
+  p.weightSide = 0.75f;
+  p.weightToi = 2.5f;
+  p.horizTime = 2.5f;
+  p.gridSize = 33;
+  p.adaptiveDivs = kDivs[i];
+  p.adaptiveRings = kRings[i];
+  p.adaptiveDepth = kDepth[i];
+  return p;
 }
 
 }  // namespace hf

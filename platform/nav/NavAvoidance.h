@@ -77,4 +77,10 @@ class NavAvoidance {
   float mTurnCos = 0, mTurnSin = 0, mHalfCos = 0, mHalfSin = 0;
 };
 
+/// Levels of the game's obstacle avoidance, from coarse (0) to fine velocity sampling.
+constexpr int kAvoidanceLevels = 4;
+
+/// The game's avoidance settings for `level` (clamped to the levels above).
+dtObstacleAvoidanceParams GameAvoidanceParams(int level);
+
 }  // namespace hf

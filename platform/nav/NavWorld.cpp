@@ -10,6 +10,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/nav/NavAgent.h"
+#include "platform/nav/NavAvoidance.h"
 #include "platform/nav/NavCrowd.h"
 #include "platform/nav/NavMeshCache.h"
 
@@ -25,7 +26,6 @@ constexpr float kJoinReach = 10.0f;        ///< an object farther than this from
 constexpr float kFacingSpeed = 0.1f;       ///< slower than this an agent keeps its facing [world units per second]
 constexpr float kMinRadius = 0.05f;        ///< [world units]
 constexpr float kMaxRadius = 50.0f;        ///< [world units]
-constexpr int kAvoidanceLevels = 4;
 constexpr float kQueryRadii = 12.0f;       ///< neighbours are looked for (and kept apart from) this many radii around an agent
 constexpr size_t kPrefetchAhead = 16;      ///< entries ahead whose objects the per-agent loops ask the caches for
 
@@ -58,26 +58,9 @@ dtCrowdAgentParams MakeParams(const NavAgent& a, const NavWorldSettings& s, bool
   return p;
 }
 
-/// Obstacle avoidance from coarse (0) to fine (3) velocity sampling.
+/// Obstacle avoidance from coarse (0) to fine velocity sampling.
 void ConfigureAvoidance(NavCrowd& crowd) {
-  dtObstacleAvoidanceParams p = crowd.obstacleAvoidanceParams(0);
-  p.velBias = 0.5f;
-  p.weightDesVel = 2.0f;
-  p.weightCurVel = 0.75f;
-  p.weightSide = 0.75f;
-  p.weightToi = 2.5f;
-  p.horizTime = 2.5f;
-  p.gridSize = 33;
-  p.adaptiveRings = 2;
-  const unsigned char divs[kAvoidanceLevels] = {5, 5, 7, 7};
-  const unsigned char rings[kAvoidanceLevels] = {2, 2, 2, 3};
-  const unsigned char depth[kAvoidanceLevels] = {1, 2, 3, 3};
-  for (int i = 0; i < kAvoidanceLevels; ++i) {
-    p.adaptiveDivs = divs[i];
-    p.adaptiveRings = rings[i];
-    p.adaptiveDepth = depth[i];
-    crowd.SetObstacleAvoidanceParams(i, p);
-  }
+  for (int i = 0; i < kAvoidanceLevels; ++i) crowd.SetObstacleAvoidanceParams(i, GameAvoidanceParams(i));
 }
 
 }  // namespace

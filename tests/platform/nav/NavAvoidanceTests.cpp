@@ -27,22 +27,9 @@ struct Case {
 /// The game's avoidance settings (coarse to fine), or random ones.
 dtObstacleAvoidanceParams RandomParams(std::mt19937& rng) {
   std::uniform_real_distribution<float> unit(0, 1);
-  dtObstacleAvoidanceParams p{};
-  p.velBias = 0.5f;
-  p.weightDesVel = 2.0f;
-  p.weightCurVel = 0.75f;
-  p.weightSide = 0.75f;
-  p.weightToi = 2.5f;
-  p.horizTime = 2.5f;
-  p.gridSize = 33;
-  const unsigned char divs[] = {5, 5, 7, 7}, rings[] = {2, 2, 2, 3}, depth[] = {1, 2, 3, 3};
   const int level = int(rng() % 6);
-  if (level < 4) {
-    p.adaptiveDivs = divs[level];
-    p.adaptiveRings = rings[level];
-    p.adaptiveDepth = depth[level];
-    return p;
-  }
+  if (level < kAvoidanceLevels) return GameAvoidanceParams(level);
+  dtObstacleAvoidanceParams p = GameAvoidanceParams(0);
   // Odd divisions only: with an even number Detour samples a point it never set.
   p.adaptiveDivs = static_cast<unsigned char>(1 + 2 * (rng() % 16));
   p.adaptiveRings = static_cast<unsigned char>(1 + rng() % 4);
@@ -146,16 +133,7 @@ TEST(NavAvoidance, ObstaclesPastTheRoomAreLeftOutAsDetourLeavesThemOut) {
       dtAllocObstacleAvoidanceQuery(), &dtFreeObstacleAvoidanceQuery);
   ASSERT_TRUE(detour && detour->init(NavAvoidance::kMaxCircles, NavAvoidance::kMaxSegments));
   NavAvoidance ours;
-  dtObstacleAvoidanceParams p{};
-  p.velBias = 0.5f;
-  p.weightDesVel = 2.0f;
-  p.weightCurVel = 0.75f;
-  p.weightSide = 0.75f;
-  p.weightToi = 2.5f;
-  p.horizTime = 2.5f;
-  p.adaptiveDivs = 7;
-  p.adaptiveRings = 2;
-  p.adaptiveDepth = 3;
+  const dtObstacleAvoidanceParams p = GameAvoidanceParams(2);
   const float pos[3] = {0, 0, 0}, vel[3] = {1, 0, 0}, dvel[3] = {2, 0, 0}, still[3] = {0, 0, 0};
   // Ten circles ahead: the first six count; the last ones, right in the way, would change the answer.
   for (int i = 0; i < 10; ++i) {
