@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 namespace hf {
 
@@ -117,18 +118,8 @@ bool NavCrowd::Init(int maxAgents, float maxAgentRadius, dtNavMesh* nav) {
   dtVset(mPlacementHalfExtents, mMaxAgentRadius * 2.0f, mMaxAgentRadius * 1.5f, mMaxAgentRadius * 2.0f);
   mCellSize = maxAgentRadius * kCellRadii;
   mInvCellSize = 1.0f / mCellSize;
-  for (dtObstacleAvoidanceParams& p : mAvoidance) {
-    p.velBias = 0.4f;
-    p.weightDesVel = 2.0f;
-    p.weightCurVel = 0.75f;
-    p.weightSide = 0.75f;
-    p.weightToi = 2.5f;
-    p.horizTime = 2.5f;
-    p.gridSize = 33;
-    p.adaptiveDivs = 7;
-    p.adaptiveRings = 2;
-    p.adaptiveDepth = 5;
-  }
+  // The game's avoidance levels; the ones past them sample as finely as the last.
+  for (int i = 0; i < int(std::size(mAvoidance)); ++i) mAvoidance[size_t(i)] = GameAvoidanceParams(i);
   mPathResult.assign(kMaxPathResult, 0);
   mMovePath.assign(kMaxPathResult, 0);
   if (!mPathQueue.init(kMaxPathResult, kPathQueueNodes, nav)) return false;

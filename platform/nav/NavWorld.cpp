@@ -10,7 +10,6 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/nav/NavAgent.h"
-#include "platform/nav/NavAvoidance.h"
 #include "platform/nav/NavCrowd.h"
 #include "platform/nav/NavMeshCache.h"
 
@@ -56,11 +55,6 @@ dtCrowdAgentParams MakeParams(const NavAgent& a, const NavWorldSettings& s, bool
   p.queryFilterType = 0;
   p.userData = nullptr;
   return p;
-}
-
-/// Obstacle avoidance from coarse (0) to fine velocity sampling.
-void ConfigureAvoidance(NavCrowd& crowd) {
-  for (int i = 0; i < kAvoidanceLevels; ++i) crowd.SetObstacleAvoidanceParams(i, GameAvoidanceParams(i));
 }
 
 }  // namespace
@@ -196,7 +190,6 @@ bool NavWorld::EnsureCrowd(int capacity, float maxRadius) {
     Log::Error("navigation: cannot make a crowd for ", newCapacity, " agents");
     return false;
   }
-  ConfigureAvoidance(*crowd);
   // Everyone already walking moves over with position, velocity and goal.
   for (Entry& e : mEntries) {
     if (e.crowdIndex < 0 || !mCrowd) continue;
