@@ -114,8 +114,7 @@ NavCrowd::~NavCrowd() {
 
 bool NavCrowd::Init(int maxAgents, float maxAgentRadius, dtNavMesh* nav) {
   mMaxAgents = std::max(1, maxAgents);
-  mMaxAgentRadius = maxAgentRadius;
-  dtVset(mPlacementHalfExtents, mMaxAgentRadius * 2.0f, mMaxAgentRadius * 1.5f, mMaxAgentRadius * 2.0f);
+  dtVset(mPlacementHalfExtents, maxAgentRadius * 2.0f, maxAgentRadius * 1.5f, maxAgentRadius * 2.0f);
   mCellSize = maxAgentRadius * kCellRadii;
   mInvCellSize = 1.0f / mCellSize;
   // The game's avoidance levels; the ones past them sample as finely as the last.
@@ -137,14 +136,6 @@ bool NavCrowd::Init(int maxAgents, float maxAgentRadius, dtNavMesh* nav) {
   if (!mQuery || dtStatusFailed(mQuery->init(nav, kCommonNodes))) return false;
   mHeights = NavPolyHeights(mQuery);
   return true;
-}
-
-void NavCrowd::SetObstacleAvoidanceParams(int index, const dtObstacleAvoidanceParams& params) {
-  if (index >= 0 && index < DT_CROWD_MAX_OBSTAVOIDANCE_PARAMS) mAvoidance[index] = params;
-}
-
-const dtObstacleAvoidanceParams& NavCrowd::obstacleAvoidanceParams(int index) const {
-  return mAvoidance[std::clamp(index, 0, DT_CROWD_MAX_OBSTAVOIDANCE_PARAMS - 1)];
 }
 
 void NavCrowd::UpdateAgentParameters(int index, const dtCrowdAgentParams& params) {

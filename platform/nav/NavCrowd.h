@@ -39,9 +39,6 @@ class NavCrowd {
   /// Room for `maxAgents` agents up to `maxAgentRadius` on `nav`; false when Detour cannot set up.
   bool Init(int maxAgents, float maxAgentRadius, dtNavMesh* nav);
 
-  void SetObstacleAvoidanceParams(int index, const dtObstacleAvoidanceParams& params);
-  const dtObstacleAvoidanceParams& obstacleAvoidanceParams(int index) const;
-
   /// A new agent at the mesh point nearest `position`: the lowest free slot, or -1 when full.
   int AddAgent(const float* position, const dtCrowdAgentParams& params);
   void RemoveAgent(int index);
@@ -77,7 +74,6 @@ class NavCrowd {
   bool MovePosition(dtCrowdAgent& ag);
 
   int mMaxAgents = 0;
-  float mMaxAgentRadius = 0;
   float mPlacementHalfExtents[3] = {0, 0, 0};
   std::unique_ptr<dtCrowdAgent[]> mAgents;
   std::vector<dtCrowdAgent*> mActive;  ///< agents in use, by slot
