@@ -80,8 +80,11 @@ Case RandomCase(std::mt19937& rng) {
     if (rng() % 4 == 0) {
       // The agent stands on the wall.
       const float t = unit(rng);
-      for (int k = 0; k < 3; k += 2) c.segP[i][k] = c.pos[k] - t * (c.segQ[i][k] - c.segP[i][k]);
-      for (int k = 0; k < 3; k += 2) c.segQ[i][k] = c.segP[i][k] + (c.segQ[i][k] - c.segP[i][k]);
+      for (int k = 0; k < 3; k += 2) {
+        const float d = c.segQ[i][k] - c.segP[i][k];
+        c.segP[i][k] = c.pos[k] - t * d;
+        c.segQ[i][k] = c.segP[i][k] + d;
+      }
     }
   }
   c.params = RandomParams(rng);
