@@ -432,11 +432,9 @@ void NavCrowd::IndexNeighbours() {
   const size_t n = mActive.size();
   mItemX.resize(n);
   mItemZ.resize(n);
-  if (mActiveIndex.size() < size_t(mMaxAgents)) mActiveIndex.resize(size_t(mMaxAgents));
   int x0 = 0, z0 = 0, x1 = -1, z1 = -1;
   for (size_t i = 0; i < n; ++i) {
     const float* p = mActive[i]->npos;
-    mActiveIndex[size_t(IndexOf(mActive[i]))] = int(i);
     const int x = CellOf(p[0], mInvCellSize), z = CellOf(p[2], mInvCellSize);
     mItemX[i] = x;
     mItemZ[i] = z;
@@ -448,7 +446,7 @@ void NavCrowd::IndexNeighbours() {
   }
   const auto body = [&](size_t i) {
     const dtCrowdAgent& a = *mActive[i];
-    return Body{a.npos[0], a.npos[1], a.npos[2], a.params.height, int(i)};
+    return Body{a.npos[0], a.npos[1], a.npos[2], a.params.height, IndexOf(&a)};
   };
   mCellBodies.resize(n);
   mCellX0 = x0;
@@ -517,7 +515,7 @@ int NavCrowd::FindNeighbours(const dtCrowdAgent& ag, dtCrowdNeighbour* result) {
   const float* pos = ag.npos;
   const float rangeSqr = dtSqr(ag.params.collisionQueryRange);
   const float height = ag.params.height;
-  const int self = mActiveIndex[size_t(IndexOf(&ag))];
+  const int self = IndexOf(&ag);
   int n = 0;
   float bound = rangeSqr;  // no agent farther (squared) can be kept: the range's, then the farthest kept once full
   const auto take = [&](uint32_t k, uint32_t end) {
@@ -662,7 +660,6 @@ void NavCrowd::Update(float dt) {
     if (dtVdist2DSqr(ag.npos, ag.boundary.getCenter()) > dtSqr(updateThr) || !BoundaryValid(ag))
       ag.boundary.update(ag.corridor.getFirstPoly(), ag.npos, ag.params.collisionQueryRange, mQuery, FilterOf(ag));
     ag.nneis = FindNeighbours(ag, ag.neis);
-    for (int j = 0; j < ag.nneis; ++j) ag.neis[j].idx = IndexOf(mActive[size_t(ag.neis[j].idx)]);
   }
 
   // Corners to steer to, with a shortcut when the one after next is in sight.

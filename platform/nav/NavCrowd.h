@@ -96,11 +96,10 @@ class NavCrowd {
   std::vector<std::pair<int, int>> mSparseCells;  ///< (z, x) of the cells in use, sorted (not dense)
   std::vector<int> mItemX, mItemZ;    ///< per active agent, its cell
   std::vector<uint32_t> mFill, mOrder;
-  std::vector<int> mActiveIndex;      ///< per slot, its number among the active agents
   struct Body {
     float pos[3];
     float height;
-    int id;  ///< number among the active agents
+    int id;  ///< its slot
   };
   std::vector<Body> mCellBodies;      ///< the active agents cell by cell, in slot order within a cell
   struct Settle {
