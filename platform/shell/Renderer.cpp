@@ -482,14 +482,25 @@ struct Instance {
   bool far;  ///< drawn with the coarse model
 };
 
+/// The uniforms of the world's vertex shader, which the world and the depth programs share.
+struct SkinUniforms {
+  GLint joints = -1, base = -1, perInstance = -1, viewProj = -1;
+};
+
+SkinUniforms FindSkinUniforms(GLuint program) {
+  return {glGetUniformLocation(program, "uJoints"), glGetUniformLocation(program, "uBase"),
+          glGetUniformLocation(program, "uJointsPerInstance"), glGetUniformLocation(program, "uViewProj")};
+}
+
 }  // namespace
 
 struct Renderer::Impl {
   GLuint world = 0, sky = 0;
-  GLint wJoints = -1, wBase = -1, wPer = -1, wViewProj = -1, wSun = -1, wEye = -1, wFog = -1, wFogRange = -1;
+  SkinUniforms wSkin;
+  GLint wSun = -1, wEye = -1, wFog = -1, wFogRange = -1;
   GLint wTint = -1, wGlow = -1, wShadowMap = -1, wLightViewProj = -1, wShadows = -1;
   GLuint depth = 0;  ///< the sun's depth pass: the world's vertex shader, no colour
-  GLint dJoints = -1, dBase = -1, dPer = -1, dViewProj = -1;
+  SkinUniforms dSkin;
   GLuint shadowFbo = 0, shadowTexture = 0;
   bool shadows = false;  ///< the depth map could be made
   GLint sInvViewProj = -1, sEye = -1, sSun = -1, sFog = -1;
@@ -609,10 +620,7 @@ Status Renderer::Init() {
   auto sky = LinkProgram("sky", kSkyVertex, kSkyFragment);
   if (!sky) return Error{sky.error()};
   m.sky = sky.value();
-  m.wJoints = glGetUniformLocation(m.world, "uJoints");
-  m.wBase = glGetUniformLocation(m.world, "uBase");
-  m.wPer = glGetUniformLocation(m.world, "uJointsPerInstance");
-  m.wViewProj = glGetUniformLocation(m.world, "uViewProj");
+  m.wSkin = FindSkinUniforms(m.world);
   m.wSun = glGetUniformLocation(m.world, "uSun");
   m.wEye = glGetUniformLocation(m.world, "uEye");
   m.wFog = glGetUniformLocation(m.world, "uFog");
@@ -625,10 +633,7 @@ Status Renderer::Init() {
   auto depth = LinkProgram("depth", kWorldVertex, kDepthFragment);
   if (!depth) return Error{depth.error()};
   m.depth = depth.value();
-  m.dJoints = glGetUniformLocation(m.depth, "uJoints");
-  m.dBase = glGetUniformLocation(m.depth, "uBase");
-  m.dPer = glGetUniformLocation(m.depth, "uJointsPerInstance");
-  m.dViewProj = glGetUniformLocation(m.depth, "uViewProj");
+  m.dSkin = FindSkinUniforms(m.depth);
   glGenTextures(1, &m.shadowTexture);
   glBindTexture(GL_TEXTURE_2D, m.shadowTexture);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowMapSize, kShadowMapSize, 0, GL_DEPTH_COMPONENT,
@@ -834,10 +839,10 @@ RenderStats Renderer::Draw(const Scene& scene, glm::ivec2 pixels) {
       glEnable(GL_POLYGON_OFFSET_FILL);
       glPolygonOffset(1.5f, 3.0f);
       glUseProgram(m.depth);
-      glUniform1i(m.dJoints, 0);
-      glUniformMatrix4fv(m.dViewProj, 1, GL_FALSE, &lightViewProj[0][0]);
-      glUniform1i(m.dPer, kJointCount);
-      glUniform1i(m.dBase, 0);
+      glUniform1i(m.dSkin.joints, 0);
+      glUniformMatrix4fv(m.dSkin.viewProj, 1, GL_FALSE, &lightViewProj[0][0]);
+      glUniform1i(m.dSkin.perInstance, kJointCount);
+      glUniform1i(m.dSkin.base, 0);
       for (const StaticGroup& g : m.statics) {
         const GameObject* root = scene.Get(g.root);
         if (!root || !root->activeInHierarchy() || g.solid.mesh.indexCount == 0) continue;
@@ -848,7 +853,7 @@ RenderStats Renderer::Draw(const Scene& scene, glm::ivec2 pixels) {
       }
       for (const Batch& b : batches) {
         if (b.far) continue;
-        glUniform1i(m.dBase, b.base);
+        glUniform1i(m.dSkin.base, b.base);
         glBindVertexArray(b.mesh->vao);
         glDrawElementsInstanced(GL_TRIANGLES, b.mesh->indexCount, GL_UNSIGNED_INT, nullptr, b.count);
         ++stats.drawCalls;
@@ -871,8 +876,8 @@ RenderStats Renderer::Draw(const Scene& scene, glm::ivec2 pixels) {
     glUniform1i(m.wShadowMap, 1);
     glUniform1i(m.wShadows, m.shadows ? 1 : 0);
     glUniformMatrix4fv(m.wLightViewProj, 1, GL_FALSE, &lightViewProj[0][0]);
-    glUniform1i(m.wJoints, 0);
-    glUniformMatrix4fv(m.wViewProj, 1, GL_FALSE, &viewProj[0][0]);
+    glUniform1i(m.wSkin.joints, 0);
+    glUniformMatrix4fv(m.wSkin.viewProj, 1, GL_FALSE, &viewProj[0][0]);
     glUniform3fv(m.wSun, 1, &kSunDirection[0]);
     glUniform3fv(m.wEye, 1, &eye[0]);
     glUniform3fv(m.wFog, 1, &kFog[0]);
@@ -881,8 +886,8 @@ RenderStats Renderer::Draw(const Scene& scene, glm::ivec2 pixels) {
     glUniform1f(m.wGlow, 0);
 
     // The static world: two draws (ground, solids) per root that is shown.
-    glUniform1i(m.wPer, kJointCount);
-    glUniform1i(m.wBase, 0);
+    glUniform1i(m.wSkin.perInstance, kJointCount);
+    glUniform1i(m.wSkin.base, 0);
     for (const StaticGroup& g : m.statics) {
       const GameObject* root = scene.Get(g.root);
       if (!root || !root->activeInHierarchy()) continue;
@@ -896,7 +901,7 @@ RenderStats Renderer::Draw(const Scene& scene, glm::ivec2 pixels) {
     }
     // Models: one instanced draw per model.
     for (const Batch& b : batches) {
-      glUniform1i(m.wBase, b.base);
+      glUniform1i(m.wSkin.base, b.base);
       glUniform1f(m.wGlow, b.glow ? 0.6f : 0.0f);
       glBindVertexArray(b.mesh->vao);
       glDrawElementsInstanced(GL_TRIANGLES, b.mesh->indexCount, GL_UNSIGNED_INT, nullptr, b.count);
@@ -911,7 +916,7 @@ RenderStats Renderer::Draw(const Scene& scene, glm::ivec2 pixels) {
       glDepthMask(GL_FALSE);
       glEnable(GL_POLYGON_OFFSET_FILL);
       glPolygonOffset(-2, -2);
-      glUniform1i(m.wPer, 1);
+      glUniform1i(m.wSkin.perInstance, 1);
       for (size_t first = 0; first < shadowed.size();) {
         size_t last = first;
         const Shadowed& head = shadowed[first];
@@ -922,7 +927,7 @@ RenderStats Renderer::Draw(const Scene& scene, glm::ivec2 pixels) {
         const GpuMesh& mesh = head.sunCasts ? m.ring : m.shadow;
         glBindVertexArray(mesh.vao);
         glUniform4f(m.wTint, head.side.r, head.side.g, head.side.b, 1);
-        glUniform1i(m.wBase, shadowBase + int(first));
+        glUniform1i(m.wSkin.base, shadowBase + int(first));
         glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr, GLsizei(last - first));
         ++stats.drawCalls;
         stats.triangles += int64_t(mesh.indexCount / 3) * int64_t(last - first);
