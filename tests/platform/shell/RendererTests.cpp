@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -91,11 +92,20 @@ GameObject& Prop(Scene& scene, const char* kind, Vec3 at, Quat rotation = QuatId
   return o;
 }
 
-TEST(Renderer, CoinsAndTheHelmetTurnInPlainSightOfTheVillageCameraAndArrowsInFlightRead) {
-  auto window = test::OpenWindow(kWidth, kHeight);
-  ASSERT_TRUE(window);
-  Renderer renderer;
-  ASSERT_TRUE(renderer.Init());
+/// The window and the renderer every test here draws with.
+class RendererTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    window = test::OpenWindow(kWidth, kHeight);
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(renderer.Init());
+  }
+
+  std::unique_ptr<Window> window;
+  Renderer renderer;  ///< after the window: let go of before the window's context
+};
+
+TEST_F(RendererTest, CoinsAndTheHelmetTurnInPlainSightOfTheVillageCameraAndArrowsInFlightRead) {
   Scene scene;
   // The village camera's place over the leader: up and back, looking down at him.
   GameObject& eye = scene.CreateObject("eye");
@@ -134,11 +144,7 @@ TEST(Renderer, CoinsAndTheHelmetTurnInPlainSightOfTheVillageCameraAndArrowsInFli
   EXPECT_GT(CountChanged(turn.back(), without, Box(without, flying, 80)), 250) << "an arrow this near is a hair";
 }
 
-TEST(Renderer, ThingsStandingInTheSunCastShadowsAwayFromIt) {
-  auto window = test::OpenWindow(kWidth, kHeight);
-  ASSERT_TRUE(window);
-  Renderer renderer;
-  ASSERT_TRUE(renderer.Init());
+TEST_F(RendererTest, ThingsStandingInTheSunCastShadowsAwayFromIt) {
   Scene scene;
   GameObject& ground = scene.CreateObject("ground");
   ground.transform.SetPosition({-20, 0, -20});
@@ -197,11 +203,7 @@ bool WalkInTheVillage(test::GameTestContext& ctx, Vec3 target, float near, float
   return arrived;
 }
 
-TEST(Renderer, TheGamesVillageAndWarAsAPlayerSeesThem) {
-  auto window = test::OpenWindow(kWidth, kHeight);
-  ASSERT_TRUE(window);
-  Renderer renderer;
-  ASSERT_TRUE(renderer.Init());
+TEST_F(RendererTest, TheGamesVillageAndWarAsAPlayerSeesThem) {
   test::GameTestOptions o;
   o.content = true;
   o.save = test::VillageSave(5, 0, 0, test::kContentStart);
