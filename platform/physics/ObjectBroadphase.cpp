@@ -232,28 +232,17 @@ void ObjectBroadphase::getAabb(btBroadphaseProxy* proxy, btVector3& aabbMin, btV
 
 void ObjectBroadphase::rayTest(const btVector3& rayFrom, const btVector3&, btBroadphaseRayCallback& rayCallback,
                                const btVector3& aabbMin, const btVector3& aabbMax) {
-  if (mRoot == kNone) return;
   const btScalar lambdaMax = rayCallback.m_lambda_max;
-  mStack.clear();
-  mStack.push_back({mRoot, &mRootBox});
-  do {
-    const Pending at = mStack.back();
-    mStack.pop_back();
-    // The box grown by the swept shape's bounds, then the ray's slab test, as Bullet's ray walk does.
-    const btVector3 bounds[2] = {btVector3(at.box->mi[0], at.box->mi[1], at.box->mi[2]) - aabbMax,
-                                 btVector3(at.box->mx[0], at.box->mx[1], at.box->mx[2]) - aabbMin};
-    btScalar tmin = 1, lambdaMin = 0;
-    if (!btRayAabb2(rayFrom, rayCallback.m_rayDirectionInverse, rayCallback.m_signs, bounds, tmin, lambdaMin, lambdaMax))
-      continue;
-    if (IsLeaf(at.ref)) {
-      rayCallback.process(mProxies[size_t(~at.ref)]);
-    } else {
-      const Node& n = mNodes[size_t(at.ref)];
-      PrefetchChildren(n);
-      mStack.push_back({n.child[0], &n.box[0]});
-      mStack.push_back({n.child[1], &n.box[1]});
-    }
-  } while (!mStack.empty());
+  // The box grown by the swept shape's bounds, then the ray's slab test, as Bullet's ray walk does.
+  Walk(
+      [&](const TreeBox& box) {
+        const btVector3 bounds[2] = {btVector3(box.mi[0], box.mi[1], box.mi[2]) - aabbMax,
+                                     btVector3(box.mx[0], box.mx[1], box.mx[2]) - aabbMin};
+        btScalar tmin = 1, lambdaMin = 0;
+        return btRayAabb2(rayFrom, rayCallback.m_rayDirectionInverse, rayCallback.m_signs, bounds, tmin, lambdaMin,
+                          lambdaMax);
+      },
+      [&](int32_t leaf) { rayCallback.process(mProxies[size_t(leaf)]); });
 }
 
 void ObjectBroadphase::aabbTest(const btVector3& aabbMin, const btVector3& aabbMax, btBroadphaseAabbCallback& callback) {

@@ -117,6 +117,10 @@ class ObjectBroadphase final : public btBroadphaseInterface {
     Node& p = mNodes[size_t(parent)];
     return p.box[p.child[1] == node ? 1 : 0];
   }
+  /// Walks the tree depth first, second child first: enters each member whose box passes
+  /// enter(const TreeBox&) and calls visit(int32_t leaf) for each leaf it enters.
+  template <class Enter, class Visit>
+  void Walk(Enter&& enter, Visit&& visit) const;
   int32_t NewNode();
   void FreeNode(int32_t node);
   void InsertLeaf(int32_t leaf, const TreeBox& box);
@@ -157,17 +161,17 @@ inline bool Intersect(const TreeBox& a, const TreeBox& b) {
 
 }  // namespace tree
 
-template <class Visit>
-void ObjectBroadphase::ForEachOverlapping(const TreeBox& box, Visit&& visit) const {
+template <class Enter, class Visit>
+void ObjectBroadphase::Walk(Enter&& enter, Visit&& visit) const {
   if (mRoot == kNone) return;
   mStack.clear();
   mStack.push_back({mRoot, &mRootBox});
   do {
     const Pending at = mStack.back();
     mStack.pop_back();
-    if (!tree::Intersect(*at.box, box)) continue;
+    if (!enter(*at.box)) continue;
     if (IsLeaf(at.ref)) {
-      visit(static_cast<const TreeProxy&>(*mProxies[size_t(~at.ref)]));
+      visit(~at.ref);
     } else {
       const Node& n = mNodes[size_t(at.ref)];
       PrefetchChildren(n);
@@ -175,6 +179,12 @@ void ObjectBroadphase::ForEachOverlapping(const TreeBox& box, Visit&& visit) con
       mStack.push_back({n.child[1], &n.box[1]});
     }
   } while (!mStack.empty());
+}
+
+template <class Visit>
+void ObjectBroadphase::ForEachOverlapping(const TreeBox& box, Visit&& visit) const {
+  Walk([&](const TreeBox& at) { return tree::Intersect(at, box); },
+       [&](int32_t leaf) { visit(static_cast<const TreeProxy&>(*mProxies[size_t(leaf)])); });
 }
 
 }  // namespace hf
