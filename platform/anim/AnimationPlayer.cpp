@@ -38,7 +38,6 @@ bool AnimationPlayer::Play(std::string_view name) {
   if (mPlaying && IsCurrent(name)) return true;  // already playing: keep its place (asked every frame)
   const int i = IndexOf(name);
   if (i < 0) return false;
-  if (i == mCurrent && mPlaying) return true;  // already playing: keep its place
   mCurrent = i;
   TakeCurrent();
   mPlaying = true;
