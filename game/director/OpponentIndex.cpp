@@ -262,11 +262,6 @@ void OpponentIndex::RebuildGrid() {
     if (mItems[id].used) File(id);
 }
 
-size_t OpponentIndex::BlockOf(int32_t cell) const {
-  const int32_t x = cell % mCellsX, z = cell / mCellsX;
-  return size_t(z >> kBlockShift) * size_t(mBlocksX) + size_t(x >> kBlockShift);
-}
-
 bool OpponentIndex::AnyNear(Vec3 here, float dist, uint8_t groupMask) const {
   // The cells a unit nearer than `dist` can be filed in, widened by the same slack the walk allows.
   const double reach = double(dist) + Slack(dist);
@@ -370,8 +365,7 @@ std::optional<TargetOpponent> OpponentIndex::FindNearest(const CombatUnit& curre
       const int64_t maxRing = std::max({int64_t(cx) - area.x0, int64_t(area.x1) - cx, int64_t(cz) - area.z0,
                                         int64_t(area.z1) - cz, int64_t(0)});
       auto visit = [&](int32_t x, int32_t z) {
-        const size_t block = size_t(z >> kBlockShift) * size_t(mBlocksX) + size_t(x >> kBlockShift);
-        if (!(mBlockGroups[block] & groupMask)) return;
+        if (!(mBlockGroups[BlockAt(x, z)] & groupMask)) return;
         const size_t cell = size_t(z) * size_t(mCellsX) + size_t(x);
         const uint8_t present = mCellGroups[cell] & groupMask;
         if (!present) return;

@@ -110,7 +110,11 @@ class OpponentIndex : public UnitList::Observer {
   void FreeItem(uint32_t id);
   std::vector<uint32_t>& ListOf(int32_t cell, uint8_t group);
   void RecomputeBoxes();
-  size_t BlockOf(int32_t cell) const;
+  /// The block that holds cell (x, z), and the one that holds a cell index.
+  size_t BlockAt(int32_t x, int32_t z) const {
+    return size_t(z >> kBlockShift) * size_t(mBlocksX) + size_t(x >> kBlockShift);
+  }
+  size_t BlockOf(int32_t cell) const { return BlockAt(cell % mCellsX, cell / mCellsX); }
   /// False only if no cell within `dist` of `here` on the ground holds an item of `groupMask`'s groups.
   bool AnyNear(Vec3 here, float dist, uint8_t groupMask) const;
 
@@ -120,7 +124,7 @@ class OpponentIndex : public UnitList::Observer {
   std::vector<uint32_t> mFirstOfObject;                          ///< scene object slot -> its first item
   std::vector<std::vector<uint32_t>> mCells[kGroups];            ///< per group, per cell: items
   std::vector<uint8_t> mCellGroups;                              ///< per cell: bit g set while group g has items
-  /// The same per block of kBlockCells × kBlockCells cells, with the count of items behind each bit: a search
+  /// The same per block of cells (see kBlockShift), with the count of items behind each bit: a search
   /// passes over a block of empty cells with one look into this small array instead of one per cell.
   std::vector<uint8_t> mBlockGroups;
   std::vector<uint32_t> mBlockItems;                             ///< per block and group: filed items
