@@ -28,6 +28,7 @@ constexpr float kCollisionResolveFactor = 0.7f;
 constexpr int kCollisionIterations = 4;
 constexpr float kCellRadii = 3.0f;          ///< neighbour cells are this many of the largest radius wide
 constexpr int kMaxVisited = 16;             ///< polygons a move along the mesh records
+constexpr float kGuessGrowth = 1.2f;        ///< a neighbour search first looks this much (squared) beyond the last one's farthest
 
 bool HasPathTarget(const dtCrowdAgent& ag) {
   return ag.targetState != DT_CROWDAGENT_TARGET_NONE && ag.targetState != DT_CROWDAGENT_TARGET_VELOCITY;
@@ -127,6 +128,7 @@ bool NavCrowd::Init(int maxAgents, float maxAgentRadius, dtNavMesh* nav) {
   mSettled.assign(size_t(mMaxAgents), Settle{});
   mBoundaryChecked.assign(size_t(mMaxAgents), Checked{});
   mNear.assign(size_t(mMaxAgents), Near{});
+  mFarthestKept.assign(size_t(mMaxAgents), 0.0f);
   for (int i = 0; i < mMaxAgents; ++i) {
     mAgents[size_t(i)].active = false;
     if (!mAgents[size_t(i)].corridor.init(kMaxPathResult)) return false;
@@ -508,16 +510,34 @@ bool NavCrowd::RowAgents(int z, int xa, int xb, uint32_t& begin, uint32_t& end) 
 }
 
 int NavCrowd::FindNeighbours(const dtCrowdAgent& ag, dtCrowdNeighbour* result) {
-  // The nearest agents within range, of equally near ones those in lower slots: ring by ring of
-  // cells around the agent's own, until nothing outside the rings searched can be nearer than the
-  // farthest kept (or be in range at all).
+  // The nearest agents within range, of equally near ones those in lower slots. Neighbours move
+  // little between updates, so the search first looks a little beyond where the farthest was kept
+  // last time: finding a full set there, no one farther can be among them.
+  constexpr int kMax = DT_CROWDAGENT_MAX_NEIGHBOURS;
+  const float rangeSqr = dtSqr(ag.params.collisionQueryRange);
+  float& last = mFarthestKept[size_t(IndexOf(&ag))];
+  const float guess = last * kGuessGrowth;
+  if (guess > 0 && guess < rangeSqr) {
+    const int n = Nearest(ag, guess, result);
+    if (n == kMax) {
+      last = result[kMax - 1].dist;
+      return n;
+    }
+  }
+  const int n = Nearest(ag, rangeSqr, result);
+  last = n == kMax ? result[kMax - 1].dist : 0.0f;
+  return n;
+}
+
+int NavCrowd::Nearest(const dtCrowdAgent& ag, float bound, dtCrowdNeighbour* result) const {
+  // The nearest agents no farther (squared) than `bound`, of equally near ones those in lower slots:
+  // ring by ring of cells around the agent's own, until nothing outside the rings searched can be
+  // nearer than the farthest kept (or be within the bound at all).
   constexpr int kMax = DT_CROWDAGENT_MAX_NEIGHBOURS;
   const float* pos = ag.npos;
-  const float rangeSqr = dtSqr(ag.params.collisionQueryRange);
   const float height = ag.params.height;
   const int self = IndexOf(&ag);
-  int n = 0;
-  float bound = rangeSqr;  // no agent farther (squared) can be kept: the range's, then the farthest kept once full
+  int n = 0;  // once full, `bound` is the farthest kept: no one farther can be kept
   const auto take = [&](uint32_t k, uint32_t end) {
     for (; k < end; ++k) {
       const Body& other = mCellBodies[k];

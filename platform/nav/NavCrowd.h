@@ -66,6 +66,8 @@ class NavCrowd {
   /// The agents entered in cells xa..xb of row z (contiguous in mCellBodies): false for none.
   bool RowAgents(int z, int xa, int xb, uint32_t& begin, uint32_t& end) const;
   int FindNeighbours(const dtCrowdAgent& ag, dtCrowdNeighbour* result);
+  /// FindNeighbours among the agents no farther (squared, across) than `bound`.
+  int Nearest(const dtCrowdAgent& ag, float bound, dtCrowdNeighbour* result) const;
   /// True when moving `ag` along the mesh to its position would change nothing (it stands where its last move ended).
   bool Settled(const dtCrowdAgent& ag);
   /// Whether `ag`'s boundary polygons all pass its filter (dtLocalBoundary::isValid), remembered.
@@ -102,6 +104,7 @@ class NavCrowd {
     int id;  ///< its slot
   };
   std::vector<Body> mCellBodies;      ///< the active agents cell by cell, in slot order within a cell
+  std::vector<float> mFarthestKept;   ///< per slot, squared distance of its last search's sixth neighbour (0: fewer found)
   struct Settle {
     float pos[3] = {0, 0, 0};  ///< where the agent's last move along the mesh ended
     dtPolyRef ref = 0;         ///< its first polygon then; 0: none yet
