@@ -530,9 +530,7 @@ int NavCrowd::FindNeighbours(const dtCrowdAgent& ag, dtCrowdNeighbour* result) {
 }
 
 int NavCrowd::Nearest(const dtCrowdAgent& ag, float bound, dtCrowdNeighbour* result) const {
-  // The nearest agents no farther (squared) than `bound`, of equally near ones those in lower slots:
-  // ring by ring of cells around the agent's own, until nothing outside the rings searched can be
-  // nearer than the farthest kept (or be within the bound at all).
+  // The nearest agents no farther (squared) than `bound`, of equally near ones those in lower slots.
   constexpr int kMax = DT_CROWDAGENT_MAX_NEIGHBOURS;
   const float* pos = ag.npos;
   const float height = ag.params.height;
@@ -569,33 +567,25 @@ int NavCrowd::Nearest(const dtCrowdAgent& ag, float bound, dtCrowdNeighbour* res
     hi = CellOf(pos[0] + w, mInvCellSize);
     return true;
   };
-  const auto scan = [&](int z, int xa, int xb) {
-    uint32_t k = 0, end = 0;
-    if (RowAgents(z, xa, xb, k, end)) take(k, end);
-  };
-  const int cx = CellOf(pos[0], mInvCellSize), cz = CellOf(pos[2], mInvCellSize);
-  for (int r = 0;; ++r) {
-    const int xa = cx - r, xb = cx + r, za = cz - r, zb = cz + r;
+  // Row by row outward from the agent's own, each row's cells in reach of the bound at once. Rows
+  // farther out on a side lie farther away, so the first one out of reach ends that side.
+  const int cz = CellOf(pos[2], mInvCellSize);
+  const auto scan = [&](int z) {
     int lo = 0, hi = 0;
-    if (window(za, lo, hi)) scan(za, std::max(xa, lo), std::min(xb, hi));
-    if (r > 0) {
-      if (window(zb, lo, hi)) scan(zb, std::max(xa, lo), std::min(xb, hi));
-      for (int z = std::max(za + 1, mCellZ0), zl = std::min(zb - 1, mCellZ0 + mCellsZ - 1); z <= zl; ++z) {
-        if (!window(z, lo, hi)) continue;
-        if (xa >= lo) scan(z, xa, xa);
-        if (xb <= hi) scan(z, xb, xb);
-      }
-    }
-    if (xa <= mCellX0 && za <= mCellZ0 && xb >= mCellX0 + mCellsX - 1 && zb >= mCellZ0 + mCellsZ - 1) break;
-    // Anything outside the rings searched is at least this far.
-    const float outside = std::max(std::min({pos[0] - float(xa) * mCellSize, float(xb + 1) * mCellSize - pos[0],
-                                             pos[2] - float(za) * mCellSize, float(zb + 1) * mCellSize - pos[2]}) -
-                                       slack,
-                                   0.0f);
-    if (bound < outside * outside) break;
+    if (!window(z, lo, hi)) return false;
+    uint32_t k = 0, end = 0;
+    if (RowAgents(z, lo, hi, k, end)) take(k, end);
+    return true;
+  };
+  scan(cz);
+  bool below = true, above = true;
+  for (int d = 1; below || above; ++d) {
+    below = below && cz - d >= mCellZ0 && scan(cz - d);
+    above = above && cz + d < mCellZ0 + mCellsZ && scan(cz + d);
   }
   return n;
 }
+
 
 bool NavCrowd::Settled(const dtCrowdAgent& ag) {
   // Moving along the mesh from where the corridor stands to the same point ends there when the point

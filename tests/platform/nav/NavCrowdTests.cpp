@@ -35,6 +35,18 @@ std::shared_ptr<NavMesh> ShelfMesh() {
   return mesh;
 }
 
+/// Flat ground 400 x 400, built once for the whole binary.
+std::shared_ptr<NavMesh> WideMesh() {
+  static std::shared_ptr<NavMesh> mesh = [] {
+    NavBuildSettings s;
+    s.tileSize = 64;
+    auto r = NavMesh::Build(test::Ground(200, 25), s);
+    EXPECT_TRUE(r.ok()) << (r.ok() ? "" : r.error());
+    return r.ok() ? std::shared_ptr<NavMesh>(std::move(r).value()) : nullptr;
+  }();
+  return mesh;
+}
+
 struct Placed {
   float x, z;
   bool sent = false;  ///< walks to (toX, toZ)
@@ -52,6 +64,7 @@ std::vector<Placed> Grid(int nx, int nz, float x0, float z0, float step) {
 struct Case {
   const char* name;
   std::function<std::vector<Placed>()> place;
+  bool wide = false;  ///< on WideMesh, else on ShelfMesh
 };
 
 /// The nearest six of `ag` among `crowd`'s active agents, from every pair, as the crowd defines them.
@@ -111,12 +124,23 @@ TEST(NavCrowdNeighbours, AreTheNearestSixInRangeEveryUpdate) {
          g.insert(g.end(), h.begin(), h.end());
          return g;
        }},
+      // So few over so wide a field that the index keeps only the cells in use.
+      {"two crowds at opposite corners of a wide field",
+       [] {
+         auto g = Grid(5, 5, -185, -185, 1.5f);
+         auto h = Grid(5, 5, 175, 175, 1.5f);
+         for (Placed& p : g) p = {p.x, p.z, true, -170, -180};
+         for (Placed& p : h) p = {p.x, p.z, true, 185, 176};
+         g.insert(g.end(), h.begin(), h.end());
+         return g;
+       },
+       true},
   };
-  const std::shared_ptr<NavMesh> mesh = ShelfMesh();
-  ASSERT_TRUE(mesh);
   bool sawFull = false, sawShort = false;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    const std::shared_ptr<NavMesh> mesh = c.wide ? WideMesh() : ShelfMesh();
+    ASSERT_TRUE(mesh);
     const std::vector<Placed> placed = c.place();
     const int maxAgents = int(placed.size()) + 3;
     NavCrowd crowd;
