@@ -678,7 +678,9 @@ void NavCrowd::Update(float dt) {
     if (ag.state != DT_CROWDAGENT_STATE_WALKING || !HasPathTarget(ag)) continue;
     ag.ncorners = ag.corridor.findCorners(ag.cornerVerts, ag.cornerFlags, ag.cornerPolys, DT_CROWDAGENT_MAX_CORNERS,
                                           mQuery, FilterOf(ag));
-    if ((ag.params.updateFlags & DT_CROWD_OPTIMIZE_VIS) && ag.ncorners > 0) {
+    // A corridor of one polygon comes out of the shortcut unchanged (the ray's first polygon is the
+    // corridor's own, where the merge stops), so its ray is not cast.
+    if ((ag.params.updateFlags & DT_CROWD_OPTIMIZE_VIS) && ag.ncorners > 0 && ag.corridor.getPathCount() > 1) {
       const float* target = &ag.cornerVerts[dtMin(1, ag.ncorners - 1) * 3];
       ag.corridor.optimizePathVisibility(target, ag.params.pathOptimizationRange, mQuery, FilterOf(ag));
     }
