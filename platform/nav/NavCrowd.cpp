@@ -128,6 +128,7 @@ bool NavCrowd::Init(int maxAgents, float maxAgentRadius, dtNavMesh* nav) {
   mSettled.assign(size_t(mMaxAgents), Settle{});
   mBoundaryChecked.assign(size_t(mMaxAgents), Checked{});
   mNear.assign(size_t(mMaxAgents), Near{});
+  mCornerEnds.assign(size_t(mMaxAgents), NavCornerEnd{});
   mFarthestKept.assign(size_t(mMaxAgents), 0.0f);
   for (int i = 0; i < mMaxAgents; ++i) {
     mAgents[size_t(i)].active = false;
@@ -676,8 +677,8 @@ void NavCrowd::Update(float dt) {
   for (dtCrowdAgent* agp : mActive) {
     dtCrowdAgent& ag = *agp;
     if (ag.state != DT_CROWDAGENT_STATE_WALKING || !HasPathTarget(ag)) continue;
-    ag.ncorners = ag.corridor.findCorners(ag.cornerVerts, ag.cornerFlags, ag.cornerPolys, DT_CROWDAGENT_MAX_CORNERS,
-                                          mQuery, FilterOf(ag));
+    ag.ncorners = FindCorners(ag.corridor, mQuery, ag.cornerVerts, ag.cornerFlags, ag.cornerPolys,
+                              DT_CROWDAGENT_MAX_CORNERS, mCornerEnds[size_t(IndexOf(agp))]);
     // A corridor of one polygon comes out of the shortcut unchanged (the ray's first polygon is the
     // corridor's own, where the merge stops), so its ray is not cast.
     if ((ag.params.updateFlags & DT_CROWD_OPTIMIZE_VIS) && ag.ncorners > 0 && ag.corridor.getPathCount() > 1) {

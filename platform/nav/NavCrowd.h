@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "platform/nav/NavAvoidance.h"
+#include "platform/nav/NavCorners.h"
 #include "platform/nav/NavPolyHeights.h"
 
 class dtNavMesh;
@@ -128,6 +129,7 @@ class NavCrowd {
     float dvel[3] = {0, 0, 0};
   };
   std::vector<Near> mNear;            ///< per slot: an agent as its neighbours see it, this update
+  std::vector<NavCornerEnd> mCornerEnds;  ///< per slot: its corridor's end clamped to a one-polygon corridor
 };
 
 }  // namespace hf

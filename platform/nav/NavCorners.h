@@ -1,0 +1,28 @@
+// The corners a path corridor steers by, as dtPathCorridor::findCorners finds them, bit for bit.
+// Most corridors of a standing or closing army are a single polygon: their corners are the
+// corridor's position and its target, each clamped to that polygon, less the first when it is the
+// position itself. For those the position is tested inside the polygon (where Detour's clamp leaves
+// it as it is) and the clamped target is remembered per agent (it changes only with the target or
+// the polygon); longer corridors, and anything out of the ordinary, are left to Detour.
+#pragma once
+
+#include <DetourNavMesh.h>
+
+class dtNavMeshQuery;
+class dtPathCorridor;
+
+namespace hf {
+
+/// An agent's corridor end clamped to its one polygon, remembered across updates.
+struct NavCornerEnd {
+  dtPolyRef ref = 0;           ///< the polygon; 0: nothing remembered
+  float target[3] = {0, 0, 0};  ///< the corridor's target, as it was clamped
+  float clamped[3] = {0, 0, 0};
+};
+
+/// dtPathCorridor::findCorners(verts, flags, polys, maxCorners, query) for `corridor` (whose mesh
+/// must not change while `end` is in use).
+int FindCorners(dtPathCorridor& corridor, const dtNavMeshQuery* query, float* verts, unsigned char* flags,
+                dtPolyRef* polys, int maxCorners, NavCornerEnd& end);
+
+}  // namespace hf
