@@ -27,6 +27,7 @@ constexpr float kMinRadius = 0.05f;        ///< [world units]
 constexpr float kMaxRadius = 50.0f;        ///< [world units]
 constexpr float kQueryRadii = 12.0f;       ///< neighbours are looked for (and kept apart from) this many radii around an agent
 constexpr size_t kPrefetchAhead = 16;      ///< entries ahead whose objects the per-agent loops ask the caches for
+constexpr size_t kPoseBytes = 48;          ///< a Transform's pose and parent link lie in its first bytes
 
 float Clean(float v, float lo, float hi, float fallback) {
   if (!std::isfinite(v)) return fallback;
@@ -107,6 +108,7 @@ void NavWorld::Register(NavAgent& agent) {
   agent.mSlot = int(mEntries.size());
   Entry e;
   e.agent = &agent;
+  e.transform = &agent.transform();
   mEntries.push_back(e);
 }
 
@@ -368,7 +370,7 @@ bool NavWorld::ApplyDestination(Entry& e, Vec3 target) {
 void NavWorld::WriteBack(Entry& e, float dt) {
   const dtCrowdAgent* ag = mCrowd->agent(e.crowdIndex);
   NavAgent& agent = *e.agent;
-  Transform& t = agent.transform();
+  Transform& t = *e.transform;
   const Vec3 at = ToVec3(ag->npos);
   // Agents standing still (fighting, waiting in place) keep their height without a new lookup.
   if (!e.hasGround || at != e.groundFor) {
@@ -403,19 +405,20 @@ void NavWorld::UpdateCrowdScale() {
 }
 
 void NavWorld::Prefetch(size_t i, bool crowd) const {
-  // Agents, their objects and their crowd records lie scattered in memory; the caches are asked for
-  // them a few entries ahead, the agent first, as its object is found through it.
-  if (i + 2 * kPrefetchAhead < mEntries.size()) {
-    const NavAgent* a = mEntries[i + 2 * kPrefetchAhead].agent;
-    __builtin_prefetch(a);
-    __builtin_prefetch(&a->radius);
-  }
+  // Agents, their objects and their crowd records lie scattered in memory; the loops ask for them a
+  // few entries ahead, from addresses the entry holds, so no request waits on another.
   if (i + kPrefetchAhead >= mEntries.size()) return;
   const Entry& e = mEntries[i + kPrefetchAhead];
-  __builtin_prefetch(&e.agent->transform());
+  const NavAgent* a = e.agent;
+  __builtin_prefetch(&a->enabled);
+  __builtin_prefetch(&a->updateRotation);  // the settings lie between the two
+  const char* t = reinterpret_cast<const char*>(e.transform);
+  __builtin_prefetch(t);
+  __builtin_prefetch(t + kPoseBytes - 1);
   if (crowd && e.crowdIndex >= 0) {
     const dtCrowdAgent* ag = mCrowd->agent(e.crowdIndex);
     __builtin_prefetch(ag->npos);
+    __builtin_prefetch(ag->dvel);
     __builtin_prefetch(ag->vel);
   }
 }
@@ -452,7 +455,7 @@ void NavWorld::FrameStep(Scene&, float dt) {
       continue;
     }
     SyncParameters(e);
-    const Vec3 pos = e.agent->transform().position();
+    const Vec3 pos = e.transform->position();
     if (HorizontalDistance(pos, e.written) > kWarpTolerance) Follow(e, pos);
   }
   if (!mCrowd || mInCrowd == 0) return;

@@ -23,6 +23,7 @@ namespace hf {
 
 class NavAgent;
 class NavCrowd;
+class Transform;
 
 class NavWorld : public SceneService {
  public:
@@ -52,6 +53,7 @@ class NavWorld : public SceneService {
   friend class NavAgent;
   struct Entry {
     NavAgent* agent = nullptr;
+    Transform* transform = nullptr;  ///< the agent's object's, held here so the loops reach it without the agent
     int crowdIndex = -1;      ///< slot in the crowd, or -1 while outside it
     Vec3 written{0, 0, 0};    ///< position last written to the object
     Vec3 failedAt{0, 0, 0};   ///< where the last attempt to join found no mesh
@@ -83,8 +85,9 @@ class NavWorld : public SceneService {
   void SyncParameters(Entry& e);
   bool ApplyDestination(Entry& e, Vec3 target);
   void WriteBack(Entry& e, float dt);
-  /// Asks the caches for what the per-agent loops will read of the entries after `i` (with `crowd`, their crowd records too).
-  void Prefetch(size_t i, bool crowd) const;
+  /// Asks the caches for what the per-agent loops will read of entry `i` (with `crowd`, its crowd record too).
+  /// Inlined in the loops: called, it only prefetches, and the compiler drops calls that have no effect.
+  [[gnu::always_inline]] inline void Prefetch(size_t i, bool crowd) const;
   void UpdateCrowdScale();
 
   NavWorldSettings mSettings;
