@@ -369,7 +369,6 @@ bool NavWorld::ApplyDestination(Entry& e, Vec3 target) {
 
 void NavWorld::WriteBack(Entry& e, float dt) {
   const dtCrowdAgent* ag = mCrowd->agent(e.crowdIndex);
-  NavAgent& agent = *e.agent;
   Transform& t = *e.transform;
   const Vec3 at = ToVec3(ag->npos);
   // Agents standing still (fighting, waiting in place) keep their height without a new lookup.
@@ -380,15 +379,14 @@ void NavWorld::WriteBack(Entry& e, float dt) {
   }
   t.SetPosition({at.x, e.groundY, at.z});
   e.written = t.position();
-  if (!agent.updateRotation) return;
+  if (!e.updateRotation) return;
   const Vec3 v(ag->vel[0], 0, ag->vel[2]);
-  const float desired = std::hypot(ag->dvel[0], ag->dvel[2]);
-  if (glm::length(v) <= kFacingSpeed || desired <= kFacingSpeed) return;
+  if (glm::length(v) <= kFacingSpeed || std::hypot(ag->dvel[0], ag->dvel[2]) <= kFacingSpeed) return;
   const Quat current = t.rotation();
   const Quat goal = LookRotation(v, kUp);
   const float angle = AngleBetween(current, goal);
   if (angle <= 1e-3f) return;
-  const float step = Clean(agent.turnRate, 0.0f, 1e6f, 360.0f) * dt;
+  const float step = Clean(e.turnRate, 0.0f, 1e6f, 360.0f) * dt;
   t.SetRotation(angle <= step ? goal : Slerp(current, goal, step / angle));
 }
 
@@ -409,13 +407,13 @@ void NavWorld::Prefetch(size_t i, bool crowd) const {
   // few entries ahead, from addresses the entry holds, so no request waits on another.
   if (i + kPrefetchAhead >= mEntries.size()) return;
   const Entry& e = mEntries[i + kPrefetchAhead];
-  const NavAgent* a = e.agent;
-  __builtin_prefetch(&a->enabled);
-  __builtin_prefetch(&a->updateRotation);  // the settings lie between the two
   const char* t = reinterpret_cast<const char*>(e.transform);
   __builtin_prefetch(t);
   __builtin_prefetch(t + kPoseBytes - 1);
-  if (crowd && e.crowdIndex >= 0) {
+  if (!crowd) {
+    __builtin_prefetch(&e.agent->enabled);
+    __builtin_prefetch(&e.agent->updateRotation);  // the settings lie between the two
+  } else if (e.crowdIndex >= 0) {
     const dtCrowdAgent* ag = mCrowd->agent(e.crowdIndex);
     __builtin_prefetch(ag->npos);
     __builtin_prefetch(ag->dvel);
@@ -450,13 +448,18 @@ void NavWorld::FrameStep(Scene&, float dt) {
       if (e.crowdIndex >= 0) Leave(e);
       continue;
     }
+    // The write-back below reads these without the agent's record; no other code runs before it.
+    e.updateRotation = e.agent->updateRotation;
+    e.turnRate = e.agent->turnRate;
     if (e.crowdIndex < 0) {
       Join(e);
       continue;
     }
     SyncParameters(e);
     const Vec3 pos = e.transform->position();
-    if (HorizontalDistance(pos, e.written) > kWarpTolerance) Follow(e, pos);
+    // Most objects stand where they were written: no distance to measure.
+    if ((pos.x != e.written.x || pos.z != e.written.z) && HorizontalDistance(pos, e.written) > kWarpTolerance)
+      Follow(e, pos);
   }
   if (!mCrowd || mInCrowd == 0) return;
   UpdateCrowdScale();

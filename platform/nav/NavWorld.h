@@ -52,21 +52,24 @@ class NavWorld : public SceneService {
  private:
   friend class NavAgent;
   struct Entry {
+    // What the frame step's loops read, first.
     NavAgent* agent = nullptr;
     Transform* transform = nullptr;  ///< the agent's object's, held here so the loops reach it without the agent
     int crowdIndex = -1;      ///< slot in the crowd, or -1 while outside it
     Vec3 written{0, 0, 0};    ///< position last written to the object
-    Vec3 failedAt{0, 0, 0};   ///< where the last attempt to join found no mesh
+    Vec3 groundFor{0, 0, 0};  ///< crowd position the ground height below was last looked up for
+    float groundY = 0;        ///< that height
+    float appliedRadius = 0, appliedHeight = 0, appliedSpeed = 0, appliedAcceleration = 0;
+    float turnRate = 0;       ///< the agent's, as it was when this frame's step began
+    bool updateRotation = false;  ///< the agent's, as it was when this frame's step began
+    bool hasGround = false;
+    bool joinFailed = false;
+    bool hasRequest = false;
     Vec3 lastRequest{0, 0, 0};///< the point last asked for, before projection
+    Vec3 failedAt{0, 0, 0};   ///< where the last attempt to join found no mesh
     Vec3 projectedFor{0, 0, 0};///< the point whose projection onto the mesh is kept in `projected`
     NavPoint projected{};     ///< valid with hasProjection; forgotten with the mesh
     bool hasProjection = false;
-    Vec3 groundFor{0, 0, 0};  ///< crowd position the ground height below was last looked up for
-    float groundY = 0;        ///< that height
-    bool hasGround = false;
-    bool hasRequest = false;
-    bool joinFailed = false;
-    float appliedRadius = 0, appliedHeight = 0, appliedSpeed = 0, appliedAcceleration = 0;
   };
 
   void Register(NavAgent& agent);
