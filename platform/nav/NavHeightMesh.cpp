@@ -14,21 +14,23 @@ constexpr float kEdgeSlack = 1e-5f;     ///< points on a shared edge belong to b
 
 NavHeightMesh::NavHeightMesh(const TriangleMesh& geometry, float maxSlopeDegrees) {
   const float minUp = std::cos(std::clamp(maxSlopeDegrees, 0.0f, 90.0f) * kDegToRad);
-  mVerts = geometry.vertices;
+  const std::vector<Vec3>& verts = geometry.vertices;
+  std::vector<uint32_t> kept;  // three vertex indices per kept triangle
   Vec2 lo(std::numeric_limits<float>::max()), hi(-std::numeric_limits<float>::max());
   for (size_t t = 0; t + 2 < geometry.indices.size(); t += 3) {
     const uint32_t a = geometry.indices[t], b = geometry.indices[t + 1], c = geometry.indices[t + 2];
-    const Vec3 n = glm::cross(mVerts[b] - mVerts[a], mVerts[c] - mVerts[a]);
+    const Vec3 n = glm::cross(verts[b] - verts[a], verts[c] - verts[a]);
     const float len = glm::length(n);
     if (len <= 1e-12f || std::abs(n.y) / len < std::max(minUp, 1e-4f)) continue;
-    mTris.insert(mTris.end(), {a, b, c});
+    kept.insert(kept.end(), {a, b, c});
     for (uint32_t v : {a, b, c}) {
-      lo = glm::min(lo, Vec2(mVerts[v].x, mVerts[v].z));
-      hi = glm::max(hi, Vec2(mVerts[v].x, mVerts[v].z));
+      lo = glm::min(lo, Vec2(verts[v].x, verts[v].z));
+      hi = glm::max(hi, Vec2(verts[v].x, verts[v].z));
     }
   }
-  if (mTris.empty()) return;
-  const size_t count = triangleCount();
+  if (kept.empty()) return;
+  const size_t count = kept.size() / 3;
+  mTriangles = count;
   const Vec2 size = glm::max(hi - lo, Vec2(1e-3f));
   mCell = std::sqrt(size.x * size.y * kTrisPerCell / float(count));
   mCell = std::max({mCell, size.x / kMaxGridSide, size.y / kMaxGridSide, 1e-3f});
@@ -38,11 +40,10 @@ NavHeightMesh::NavHeightMesh(const TriangleMesh& geometry, float maxSlopeDegrees
   mWidth = std::min(mWidth, kMaxGridSide);
   mDepth = std::min(mDepth, kMaxGridSide);
 
-  // Two passes: count per cell, then fill (compact, one allocation each).
   const auto cellRange = [&](size_t t, int& x0, int& x1, int& z0, int& z1) {
     Vec2 a(std::numeric_limits<float>::max()), b(-std::numeric_limits<float>::max());
     for (int k = 0; k < 3; ++k) {
-      const Vec3& v = mVerts[mTris[t * 3 + size_t(k)]];
+      const Vec3& v = verts[kept[t * 3 + size_t(k)]];
       a = glm::min(a, Vec2(v.x, v.z));
       b = glm::max(b, Vec2(v.x, v.z));
     }
@@ -51,8 +52,22 @@ NavHeightMesh::NavHeightMesh(const TriangleMesh& geometry, float maxSlopeDegrees
     z0 = std::clamp(int(std::floor((a.y - mOrigin.y) / mCell)), 0, mDepth - 1);
     z1 = std::clamp(int(std::floor((b.y - mOrigin.y) / mCell)), 0, mDepth - 1);
   };
+  // Triangles flat seen from above are never found; the rest are copied into every cell they touch.
+  std::vector<CellTriangle> tris;
+  std::vector<bool> flat(count);
+  tris.reserve(count);
+  for (size_t t = 0; t < count; ++t) {
+    const Vec3& a = verts[kept[t * 3]];
+    const Vec3& b = verts[kept[t * 3 + 1]];
+    const Vec3& c = verts[kept[t * 3 + 2]];
+    const float d = (b.z - c.z) * (a.x - c.x) + (c.x - b.x) * (a.z - c.z);
+    flat[t] = std::abs(d) < 1e-12f;
+    tris.push_back({c.x, c.z, b.z - c.z, c.x - b.x, c.z - a.z, a.x - c.x, d, a.y, b.y, c.y});
+  }
+  // Two passes: count per cell, then fill (compact, one allocation each).
   mCellStart.assign(size_t(mWidth) * size_t(mDepth) + 1, 0);
   for (size_t t = 0; t < count; ++t) {
+    if (flat[t]) continue;
     int x0, x1, z0, z1;
     cellRange(t, x0, x1, z0, z1);
     for (int z = z0; z <= z1; ++z)
@@ -62,15 +77,16 @@ NavHeightMesh::NavHeightMesh(const TriangleMesh& geometry, float maxSlopeDegrees
   mCellTris.resize(mCellStart.back());
   std::vector<uint32_t> fill(mCellStart.begin(), mCellStart.end() - 1);
   for (size_t t = 0; t < count; ++t) {
+    if (flat[t]) continue;
     int x0, x1, z0, z1;
     cellRange(t, x0, x1, z0, z1);
     for (int z = z0; z <= z1; ++z)
-      for (int x = x0; x <= x1; ++x) mCellTris[fill[size_t(z) * size_t(mWidth) + size_t(x)]++] = uint32_t(t);
+      for (int x = x0; x <= x1; ++x) mCellTris[fill[size_t(z) * size_t(mWidth) + size_t(x)]++] = tris[t];
   }
 }
 
 std::optional<float> NavHeightMesh::HeightAt(float x, float z, float nearY, float maxGap) const {
-  if (mTris.empty() || !std::isfinite(x) || !std::isfinite(z)) return std::nullopt;
+  if (mTriangles == 0 || !std::isfinite(x) || !std::isfinite(z)) return std::nullopt;
   const int cx = int(std::floor((x - mOrigin.x) / mCell));
   const int cz = int(std::floor((z - mOrigin.y) / mCell));
   if (cx < 0 || cz < 0 || cx > mWidth || cz > mDepth) return std::nullopt;  // the far border itself counts
@@ -78,18 +94,14 @@ std::optional<float> NavHeightMesh::HeightAt(float x, float z, float nearY, floa
   std::optional<float> best;
   float bestGap = maxGap;
   for (uint32_t i = mCellStart[cell]; i < mCellStart[cell + 1]; ++i) {
-    const size_t t = mCellTris[i];
-    const Vec3& a = mVerts[mTris[t * 3]];
-    const Vec3& b = mVerts[mTris[t * 3 + 1]];
-    const Vec3& c = mVerts[mTris[t * 3 + 2]];
+    const CellTriangle& t = mCellTris[i];
     // Barycentric coordinates in the x-z plane.
-    const float d = (b.z - c.z) * (a.x - c.x) + (c.x - b.x) * (a.z - c.z);
-    if (std::abs(d) < 1e-12f) continue;
-    const float u = ((b.z - c.z) * (x - c.x) + (c.x - b.x) * (z - c.z)) / d;
-    const float v = ((c.z - a.z) * (x - c.x) + (a.x - c.x) * (z - c.z)) / d;
+    const float dx = x - t.cx, dz = z - t.cz;
+    const float u = (t.bzcz * dx + t.cxbx * dz) / t.d;
+    const float v = (t.czaz * dx + t.axcx * dz) / t.d;
     const float w = 1 - u - v;
     if (u < -kEdgeSlack || v < -kEdgeSlack || w < -kEdgeSlack) continue;
-    const float y = u * a.y + v * b.y + w * c.y;
+    const float y = u * t.ay + v * t.by + w * t.cy;
     const float gap = std::abs(y - nearY);
     if (gap <= bestGap) {
       bestGap = gap;

@@ -21,17 +21,25 @@ class NavHeightMesh {
 
   /// Height of the ground at x and z nearest `nearY`, if one lies within `maxGap` of it.
   std::optional<float> HeightAt(float x, float z, float nearY, float maxGap) const;
-  bool empty() const { return mTris.empty(); }
-  size_t triangleCount() const { return mTris.size() / 3; }
+  bool empty() const { return mTriangles == 0; }
+  size_t triangleCount() const { return mTriangles; }
 
  private:
-  std::vector<Vec3> mVerts;
-  std::vector<uint32_t> mTris;       ///< three vertex indices per kept triangle
-  std::vector<uint32_t> mCellStart;  ///< per grid cell, where its triangles start in mCellTris (plus an end)
-  std::vector<uint32_t> mCellTris;   ///< triangle numbers, cell by cell
-  Vec2 mOrigin{0, 0};                ///< grid corner (x, z) [world units]
-  float mCell = 1;                   ///< grid cell size [world units]
-  int mWidth = 0, mDepth = 0;        ///< grid cells along x and z
+  /// A triangle as a lookup reads it, copied into each cell it covers so a lookup reads one run of
+  /// memory: corner c, the terms of the barycentric coordinates about it, their divisor, the heights.
+  struct CellTriangle {
+    float cx, cz;
+    float bzcz, cxbx;  ///< b.z - c.z, c.x - b.x: the numerator of u
+    float czaz, axcx;  ///< c.z - a.z, a.x - c.x: the numerator of v
+    float d;           ///< the doubled area seen from above (non-zero)
+    float ay, by, cy;
+  };
+  size_t mTriangles = 0;                 ///< kept triangles
+  std::vector<uint32_t> mCellStart;      ///< per grid cell, where its triangles start in mCellTris (plus an end)
+  std::vector<CellTriangle> mCellTris;   ///< the triangles cell by cell, in the order they were kept
+  Vec2 mOrigin{0, 0};                    ///< grid corner (x, z) [world units]
+  float mCell = 1;                       ///< grid cell size [world units]
+  int mWidth = 0, mDepth = 0;            ///< grid cells along x and z
 };
 
 }  // namespace hf
