@@ -83,10 +83,20 @@ void ObjectBroadphase::InsertLeaf(int32_t leaf, const TreeBox& box) {
   // Down to the leaf whose box is nearest at each level.
   const tree::Centre2 centre(box);
   int32_t at = mRoot;
+  static constexpr Node kNoNode = {{}, {-1, -1}, -1, -1};  // stands in for a leaf child, so both are read alike
+  // Two levels a round: the choice at a node and the choices at both its children are made together,
+  // so the second level's comparisons need not wait for the first's. A leaf child stands for itself.
   while (!IsLeaf(at)) {
     const Node& n = mNodes[size_t(at)];
-    PrefetchChildren(n);  // before the choice: the next level's line comes in while this one is compared
-    at = n.child[tree::Select(centre, n.box[0], n.box[1])];
+    const int32_t c0 = n.child[0], c1 = n.child[1];
+    const Node& m0 = IsLeaf(c0) ? kNoNode : mNodes[size_t(c0)];
+    const Node& m1 = IsLeaf(c1) ? kNoNode : mNodes[size_t(c1)];
+    PrefetchMembers(m0);
+    PrefetchMembers(m1);
+    const int pick = tree::Select(centre, n.box[0], n.box[1]);
+    const int32_t g0 = IsLeaf(c0) ? c0 : m0.child[tree::Select(centre, m0.box[0], m0.box[1])];
+    const int32_t g1 = IsLeaf(c1) ? c1 : m1.child[tree::Select(centre, m1.box[0], m1.box[1])];
+    at = pick ? g1 : g0;
   }
   // A new node takes that leaf's place, with it and the new leaf below.
   const int32_t prev = ParentOf(at);

@@ -103,6 +103,11 @@ class ObjectBroadphase final : public btBroadphaseInterface {
     if (!IsLeaf(n.child[0])) __builtin_prefetch(&mNodes[size_t(n.child[0])]);
     if (!IsLeaf(n.child[1])) __builtin_prefetch(&mNodes[size_t(n.child[1])]);
   }
+  /// Both children's records, inner node or leaf: the descent of an insertion reads either.
+  void PrefetchMembers(const Node& n) const {
+    for (const int32_t ref : n.child)
+      __builtin_prefetch(IsLeaf(ref) ? static_cast<const void*>(&mLeaves[size_t(~ref)]) : &mNodes[size_t(ref)]);
+  }
   int32_t ParentOf(int32_t ref) const { return IsLeaf(ref) ? mLeaves[size_t(~ref)].parent : mNodes[size_t(ref)].parent; }
   void SetParent(int32_t ref, int32_t parent) {
     if (IsLeaf(ref))
