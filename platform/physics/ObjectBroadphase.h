@@ -69,14 +69,22 @@ class ObjectBroadphase final : public btBroadphaseInterface {
   void OptimizeIncremental();
   /// Unordered pairs of leaves whose boxes overlap, leaves of `skipGroup` left out.
   size_t OverlappingPairs(int skipGroup) const;
-  /// Ask the memory a proxy's update reads to come in: its leaf, then (once the leaf is in) the node
-  /// above it. Hints only; nothing changes.
-  void PrefetchLeaf(const btBroadphaseProxy* proxy) const {
-    __builtin_prefetch(&mLeaves[size_t(static_cast<const TreeProxy*>(proxy)->leaf)]);
-  }
-  void PrefetchParent(const btBroadphaseProxy* proxy) const {
-    const int32_t parent = mLeaves[size_t(static_cast<const TreeProxy*>(proxy)->leaf)].parent;
+  /// The leaf of a proxy, for as long as the proxy lives.
+  static int32_t LeafOf(const btBroadphaseProxy* proxy) { return static_cast<const TreeProxy*>(proxy)->leaf; }
+  /// Ask the memory an update of a leaf reads to come in: the leaf, then (once the leaf is in) the node
+  /// above it, then (once that is in) the leaf's sibling and the node above that, which a removal
+  /// reads next. Hints only; nothing changes.
+  void PrefetchLeaf(int32_t leaf) const { __builtin_prefetch(&mLeaves[size_t(leaf)]); }
+  void PrefetchParent(int32_t leaf) const {
+    const int32_t parent = mLeaves[size_t(leaf)].parent;
     if (parent >= 0) __builtin_prefetch(&mNodes[size_t(parent)]);
+  }
+  void PrefetchSiblingAndGrandparent(int32_t leaf) const {
+    const int32_t parent = mLeaves[size_t(leaf)].parent;
+    if (parent < 0) return;
+    const Node& p = mNodes[size_t(parent)];
+    PrefetchMembers(p);
+    if (p.parent >= 0) __builtin_prefetch(&mNodes[size_t(p.parent)]);
   }
   size_t leafCount() const { return mLeafCount; }
 

@@ -6,6 +6,7 @@
 #include <BulletCollision/NarrowPhaseCollision/btVoronoiSimplexSolver.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "platform/core/Log.h"
@@ -223,19 +224,20 @@ struct RayCallback : btCollisionWorld::ClosestRayResultCallback {
   }
 };
 
-void UpdateHot(ColliderHot& hot, const ColliderProxy& c) {
+ColliderHot HotOf(const ColliderProxy& c, const btTransform& pose) {
   const ColliderShape& s = c.shapeDesc;
+  ColliderHot hot;
   hot.round = s.type != EColliderShape::Box;
-  hot.trigger = c.role == EColliderRole::Trigger;
   hot.radius = s.radius;
-  const Vec3 center = ToVec3(c.worldPose.getOrigin());
+  const Vec3 center = ToVec3(pose.getOrigin());
   if (s.type == EColliderShape::Capsule) {
-    const Vec3 axis = ToVec3(c.worldPose.getBasis().getColumn(1)) * (0.5f * s.height - s.radius);
+    const Vec3 axis = ToVec3(pose.getBasis().getColumn(1)) * (0.5f * s.height - s.radius);
     hot.a = center - axis;
     hot.b = center + axis;
   } else {
     hot.a = hot.b = center;
   }
+  return hot;
 }
 
 }  // namespace
@@ -366,7 +368,7 @@ ObjectBody& PhysicsWorldInternal::BodyFor(GameObject& object) {
   body->object = &object;
   body->objectId = object.id();
   body->compound = std::make_unique<btCompoundShape>(false, 3);  // a handful of children: no tree
-  body->index = mBodies.size();
+  body->index = uint32_t(mBodies.size());
   ObjectBody& ref = *body;
   mBodies.push_back(std::move(body));
   mPoseWatch.push_back(PoseWatch{&object});
@@ -387,7 +389,7 @@ void PhysicsWorldInternal::RemoveBody(ObjectBody& body) {
   if (i + 1 != mBodies.size()) {
     mBodies[i] = std::move(mBodies.back());
     mPoseWatch[i] = mPoseWatch.back();
-    mBodies[i]->index = i;
+    mBodies[i]->index = uint32_t(i);
   }
   mBodies.pop_back();
   mPoseWatch.pop_back();
@@ -411,7 +413,6 @@ ColliderProxy* PhysicsWorldInternal::Register(ColliderRegistration& link, Compon
   proxy->child = int(body.colliders.size());
   body.compound->addChildShape(ChildLocal(proxy->shapeDesc, owner.gameObject().transform.rotation()), proxy->shape.get());
   body.colliders.push_back(proxy.get());
-  body.hot.emplace_back();
   body.childrenChanged = true;
   proxy->index = mColliders.size();
   if (role == EColliderRole::Trigger) {
@@ -433,11 +434,9 @@ void PhysicsWorldInternal::Unregister(ColliderProxy* proxy) {
   body.compound->removeChildShapeByIndex(int(child));  // moves the last child into its place
   if (child + 1 != body.colliders.size()) {
     body.colliders[child] = body.colliders.back();
-    body.hot[child] = body.hot.back();
     body.colliders[child]->child = int(child);
   }
   body.colliders.pop_back();
-  body.hot.pop_back();
   body.childrenChanged = true;
   if (proxy->link) proxy->link->mProxy = nullptr;
   if (proxy->role == EColliderRole::Trigger) {
@@ -505,24 +504,38 @@ std::unique_ptr<btConvexShape> PhysicsWorldInternal::BuildShape(const ColliderSh
   return std::make_unique<btCapsuleShape>(desc.radius, desc.height - 2 * desc.radius);
 }
 
-void PhysicsWorldInternal::PlaceChildren(ObjectBody& body, Vec3 position, Quat rotation) {
-  const btTransform pose = ToBtTransform(position, rotation);
-  const bool turned = !body.poseKnown || rotation != body.lastRotation;
+void PhysicsWorldInternal::PlaceChildren(ObjectBody& body, const PoseWatch& watch, Vec3 position, Quat rotation) {
   bool moved = false;
-  for (size_t i = 0; i < body.colliders.size(); ++i) {
-    ColliderProxy& c = *body.colliders[i];
-    const bool upright = c.shapeDesc.upright && c.shapeDesc.type == EColliderShape::Capsule;
-    if (body.childrenChanged || (turned && upright)) {
-      body.compound->updateChildTransform(int(i), ChildLocal(c.shapeDesc, rotation), false);
+  if (body.childrenChanged) {
+    body.uprightChildren = 0;
+    body.uprightBeyond = false;
+    for (size_t i = 0; i < body.colliders.size(); ++i) {
+      const ColliderShape& s = body.colliders[i]->shapeDesc;
+      if (s.upright && s.type == EColliderShape::Capsule) {
+        if (i < 32)
+          body.uprightChildren |= 1u << i;
+        else
+          body.uprightBeyond = true;
+      }
+      body.compound->updateChildTransform(int(i), ChildLocal(s, rotation), false);
       moved = true;
     }
-    c.worldPose = pose * body.compound->getChildTransform(int(i));
-    UpdateHot(body.hot[i], c);
+  } else if ((body.uprightChildren || body.uprightBeyond) && (!body.poseKnown || rotation != watch.rotation)) {
+    // Upright capsules turn against their object; each keeps its offset, which its child transform holds.
+    auto turn = [&](int i) {
+      const btVector3& at = body.compound->getChildTransform(i).getOrigin();
+      body.compound->updateChildTransform(i, ToBtTransform(Vec3(at.x(), at.y(), at.z()), glm::inverse(rotation)), false);
+    };
+    for (uint32_t bits = body.uprightChildren; bits; bits &= bits - 1) turn(std::countr_zero(bits));
+    if (body.uprightBeyond)
+      for (size_t i = 32; i < body.colliders.size(); ++i) {
+        const ColliderShape& s = body.colliders[i]->shapeDesc;
+        if (s.upright && s.type == EColliderShape::Capsule) turn(int(i));
+      }
+    moved = true;
   }
   if (moved) body.compound->recalculateLocalAabb();
-  body.collisionObject->setWorldTransform(pose);
-  body.lastPosition = position;
-  body.lastRotation = rotation;
+  body.collisionObject->setWorldTransform(ToBtTransform(position, rotation));
   body.poseKnown = true;
   body.childrenChanged = false;
 }
@@ -565,16 +578,17 @@ void PhysicsWorldInternal::SyncBody(ObjectBody& body, bool readShapes) {
     watch.steady = false;
     return;
   }
-  if (body.inWorld && body.poseKnown && !body.childrenChanged && position == body.lastPosition &&
-      rotation == body.lastRotation) {
+  if (body.inWorld && body.poseKnown && !body.childrenChanged && position == watch.position &&
+      rotation == watch.rotation) {
     watch.steady = true;
     return;
   }
-  PlaceChildren(body, position, rotation);
+  PlaceChildren(body, watch, position, rotation);
   if (body.inWorld) {
     mWorld->updateSingleAabb(body.collisionObject.get());
   } else {
     mWorld->addCollisionObject(body.collisionObject.get(), kObjectGroup, -1);  // queries filter in their callbacks
+    body.leaf = ObjectBroadphase::LeafOf(body.collisionObject->getBroadphaseHandle());
     body.inWorld = true;
   }
   watch.position = position;
@@ -589,6 +603,14 @@ void Prefetch(const void* p, size_t bytes) {
   for (size_t at = 0; at < bytes; at += 64) __builtin_prefetch(c + at);
 }
 
+/// Where a Bullet object keeps what a body's sync reads: its pose ends at poseEnd; its broadphase
+/// handle, shape, flags and revision lie from handleFrom to its end. Found through a derived type, as
+/// the members are protected.
+struct BulletObjectLayout : btCollisionObject {
+  size_t poseEnd = size_t(reinterpret_cast<const char*>(&m_worldTransform + 1) - reinterpret_cast<const char*>(this));
+  size_t handleFrom = size_t(reinterpret_cast<const char*>(&m_broadphaseHandle) - reinterpret_cast<const char*>(this));
+};
+
 /// Asks for the cache lines that hold bytes [from, to) of the object at `p`, each once.
 void PrefetchSpan(const void* p, size_t from, size_t to) {
   const uintptr_t first = (reinterpret_cast<uintptr_t>(p) + from) & ~uintptr_t(63);
@@ -601,7 +623,8 @@ void PrefetchSpan(const void* p, size_t from, size_t to) {
 void PhysicsWorldInternal::SyncChangedBodies() {
   // Each entry points at memory of its own (a component, an object, a body and its Bullet parts);
   // asking for it some entries ahead lets those loads overlap instead of waiting for each in turn.
-  constexpr size_t kAhead = 8;
+  // A scan's entry costs little beyond its loads, so the scans ask further ahead than the sync.
+  constexpr size_t kScanAhead = 24;
   // The scans are bound by how many lines they ask for, so they ask only for what they read: a
   // collider's fields (after the component's own, from its last bytes on) and a transform's local
   // pose and parent.
@@ -609,46 +632,47 @@ void PhysicsWorldInternal::SyncChangedBodies() {
   constexpr size_t kPoseBytes = 48;
   const size_t colliders = mShapeWatch.size();
   for (size_t i = 0; i < colliders; ++i) {
-    if (i + kAhead < colliders) PrefetchSpan(mShapeWatch[i + kAhead].owner, kShapeFrom, kShapeTo);
+    if (i + kScanAhead < colliders) PrefetchSpan(mShapeWatch[i + kScanAhead].owner, kShapeFrom, kShapeTo);
     const ShapeWatch& w = mShapeWatch[i];
     if (!(w.read(*w.owner) == w.raw)) mPoseWatch[w.body->index].shapeChanged = true;
   }
   mToSync.clear();
   const size_t bodies = mPoseWatch.size();
   for (size_t i = 0; i < bodies; ++i) {
-    if (i + kAhead < bodies) PrefetchSpan(&mPoseWatch[i + kAhead].object->transform, 0, kPoseBytes);
+    if (i + kScanAhead < bodies) PrefetchSpan(&mPoseWatch[i + kScanAhead].object->transform, 0, kPoseBytes);
     const PoseWatch& w = mPoseWatch[i];
     const Transform& t = w.object->transform;
     if (!w.steady || w.shapeChanged || !(t.position() == w.position) || !(t.rotation() == w.rotation))
       mToSync.push_back(uint32_t(i));
   }
-  // In body order, as a sync of every body would go. What a body's sync reads is up to five loads
-  // deep (body, Bullet object, proxy, leaf, tree node): each is asked for once the one before it has
-  // had time to come in.
+  // In body order, as a sync of every body would go. What a body's sync reads is up to four loads
+  // deep (body; its Bullet object, compound, transform and leaf; child list and tree node; child
+  // shapes, and the node's other child and parent): each is asked for once the one before it has had
+  // time to come in, and only the lines that are read.
+  static const BulletObjectLayout layout;
+  const size_t kShapeBytes = sizeof(btCapsuleShape);  // the largest shape a body's sync reads fields of
   const size_t count = mToSync.size();
   auto ahead = [&](size_t k, size_t distance) -> const ObjectBody* {
     return k + distance < count ? mBodies[mToSync[k + distance]].get() : nullptr;
   };
   for (size_t k = 0; k < count; ++k) {
-    if (const ObjectBody* b = ahead(k, 8)) Prefetch(b, sizeof(ObjectBody));
+    if (const ObjectBody* b = ahead(k, 8)) Prefetch(b, 64);
     if (const ObjectBody* b = ahead(k, 6)) {
-      Prefetch(b->colliders.data(), sizeof(ColliderProxy*));
-      Prefetch(b->hot.data(), sizeof(ColliderHot));
-      Prefetch(b->collisionObject.get(), sizeof(btCollisionObject));
+      const btCollisionObject* o = b->collisionObject.get();
+      PrefetchSpan(o, 0, layout.poseEnd);
+      PrefetchSpan(o, layout.handleFrom, sizeof(btCollisionObject));
       Prefetch(b->compound.get(), sizeof(btCompoundShape));
-      Prefetch(&b->object->transform, sizeof(Transform));
+      PrefetchSpan(&b->object->transform, 0, kPoseBytes);
+      if (b->inWorld) mBroadphase->PrefetchLeaf(b->leaf);
     }
     if (const ObjectBody* b = ahead(k, 4)) {
-      for (const ColliderProxy* c : b->colliders) Prefetch(c, sizeof(ColliderProxy));
-      if (b->compound->getNumChildShapes() > 0) Prefetch(b->compound->getChildList(), sizeof(btCompoundShapeChild));
-      if (const btBroadphaseProxy* handle = b->collisionObject->getBroadphaseHandle()) Prefetch(handle, sizeof(TreeProxy));
+      if (b->compound->getNumChildShapes() > 0) PrefetchSpan(b->compound->getChildList(), 0, sizeof(btCompoundShapeChild));
+      if (b->inWorld) mBroadphase->PrefetchParent(b->leaf);
     }
-    if (const ObjectBody* b = ahead(k, 3)) {
-      for (const ColliderProxy* c : b->colliders) Prefetch(c->shape.get(), 64);
-      if (const btBroadphaseProxy* handle = b->collisionObject->getBroadphaseHandle()) mBroadphase->PrefetchLeaf(handle);
-    }
+    if (const ObjectBody* b = ahead(k, 3))
+      for (int i = 0; i < b->compound->getNumChildShapes(); ++i) PrefetchSpan(b->compound->getChildShape(i), 0, kShapeBytes);
     if (const ObjectBody* b = ahead(k, 2))
-      if (const btBroadphaseProxy* handle = b->collisionObject->getBroadphaseHandle()) mBroadphase->PrefetchParent(handle);
+      if (b->inWorld) mBroadphase->PrefetchSiblingAndGrandparent(b->leaf);
     ObjectBody& body = *mBodies[mToSync[k]];
     SyncBody(body, mPoseWatch[body.index].shapeChanged);
   }
@@ -693,7 +717,7 @@ Vec3 PhysicsWorldInternal::PushOutOfSolids(ColliderProxy& mover, Vec3 center, fl
         if (c->role == EColliderRole::Trigger || !c->live()) continue;
         float distance = 0;
         btVector3 direction;
-        if (ConvexDistance(mover.shape.get(), at, c->shape.get(), c->worldPose, distance, direction) &&
+        if (ConvexDistance(mover.shape.get(), at, c->shape.get(), WorldPose(*c), distance, direction) &&
             distance < -kMinPenetration && direction.length2() > 1e-12f)
           push += direction.normalized() * btScalar(-distance);
       }
@@ -749,30 +773,32 @@ void PhysicsWorldInternal::IntegrateBodies(float dt) {
   }
 }
 
-bool PhysicsWorldInternal::Overlapping(const ColliderProxy& a, const ColliderHot& ha, const ColliderProxy& b,
-                                       const ColliderHot& hb) const {
+bool PhysicsWorldInternal::Overlapping(const ColliderProxy& a, const ColliderHot& ha, const btTransform& pa,
+                                       const ColliderProxy& b, const ColliderHot& hb, const btTransform& pb) const {
   if (ha.round && hb.round) {
     const float reach = ha.radius + hb.radius;
     return SegmentDistanceSquared(ha.a, ha.b, hb.a, hb.b) < reach * reach;
   }
   float distance = 0;
   btVector3 direction;
-  if (ConvexDistance(a.shape.get(), a.worldPose, b.shape.get(), b.worldPose, distance, direction)) return distance < 0;
+  if (ConvexDistance(a.shape.get(), pa, b.shape.get(), pb, distance, direction)) return distance < 0;
   // No answer for degenerate shapes: fall back on their bounds.
   btVector3 minA, maxA, minB, maxB;
-  a.shape->getAabb(a.worldPose, minA, maxA);
-  b.shape->getAabb(b.worldPose, minB, maxB);
+  a.shape->getAabb(pa, minA, maxA);
+  b.shape->getAabb(pb, minB, maxB);
   return TestAabbAgainstAabb2(minA, maxA, minB, maxB);
 }
 
 void PhysicsWorldInternal::TestTriggers(ObjectBody& triggers, const ObjectBody& others) {
-  for (size_t i = 0; i < triggers.hot.size(); ++i) {
-    const ColliderHot& t = triggers.hot[i];
-    if (!t.trigger || !triggers.colliders[i]->live()) continue;
-    for (size_t k = 0; k < others.hot.size(); ++k) {
-      if (!others.colliders[k]->live()) continue;
-      if (Overlapping(*triggers.colliders[i], t, *others.colliders[k], others.hot[k])) {
-        triggers.colliders[i]->touching.push_back(others.objectId);
+  for (ColliderProxy* trigger : triggers.colliders) {
+    if (trigger->role != EColliderRole::Trigger || !trigger->live()) continue;
+    const btTransform pose = WorldPose(*trigger);
+    const ColliderHot t = HotOf(*trigger, pose);
+    for (const ColliderProxy* other : others.colliders) {
+      if (!other->live()) continue;
+      const btTransform otherPose = WorldPose(*other);
+      if (Overlapping(*trigger, t, pose, *other, HotOf(*other, otherPose), otherPose)) {
+        trigger->touching.push_back(others.objectId);
         break;
       }
     }
@@ -790,7 +816,7 @@ void PhysicsWorldInternal::SweepFastTriggers() {
       if (!self || !self->body->inWorld || !self->live() ||
           distance <= kSweepFractionOfSize * SmallestExtent(self->shapeDesc))
         continue;
-      const btTransform to = self->worldPose;
+      const btTransform to = WorldPose(*self);
       btTransform from = to;
       from.setOrigin(to.getOrigin() - ToBt(step.displacement));
       SweepAllCallback callback(*self);

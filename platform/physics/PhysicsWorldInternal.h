@@ -50,7 +50,6 @@ struct ColliderProxy {
   int child = -1;                          ///< index in the body's compound and collider list
   size_t index = 0;                        ///< in PhysicsWorldInternal's collider list
   size_t triggerIndex = 0;                 ///< in its trigger list (triggers only)
-  btTransform worldPose = btTransform::getIdentity();  ///< taken at the last sync or move
   bool warnedShape = false;
   std::vector<ObjectId> inside;            ///< triggers: objects overlapping at the last step, sorted
   std::vector<ObjectId> touching;          ///< triggers: objects found in this step
@@ -61,12 +60,11 @@ struct ColliderProxy {
   bool live() const { return owner->enabled && object->activeInHierarchy(); }
 };
 
-/// What the pair pass reads of one collider, kept in its body so thousands of pairs cost few misses.
+/// What the trigger pass compares of one collider, in world space.
 struct ColliderHot {
   Vec3 a{0, 0, 0}, b{0, 0, 0};  ///< round shapes: the core segment in world space (a == b for a sphere)
   float radius = 0;
   bool round = false;           ///< sphere or capsule: overlap is a segment distance
-  bool trigger = false;
 };
 
 /// What the fixed step compares to find the colliders whose component fields changed, in one flat list
@@ -82,29 +80,38 @@ struct ShapeWatch {
 /// What the fixed step compares to find the bodies that moved, parallel to the world's body list.
 struct PoseWatch {
   GameObject* object = nullptr;
-  Vec3 position{0, 0, 0};     ///< the object's world pose at the last sync
+  Vec3 position{0, 0, 0};     ///< the object's world pose when its body was last placed
   Quat rotation{1, 0, 0, 0};
   bool steady = false;        ///< in the world, placed, and no collider added or removed since
   bool shapeChanged = false;  ///< a collider's fields differ from the last read
   uint16_t triggers = 0;      ///< trigger colliders registered on the body
 };
 
-/// The Bullet object of one scene object: a compound of its colliders.
-struct ObjectBody {
+/// The Bullet object of one scene object: a compound of its colliders. Its pose when last placed is
+/// its PoseWatch's; a collider's world pose is the Bullet object's times the collider's child transform
+/// (WorldPose), so placing a body writes nothing per collider unless a child transform changes.
+struct alignas(64) ObjectBody {
+  // What a sync reads, in the first cache line.
   GameObject* object = nullptr;
-  ObjectId objectId;
   std::unique_ptr<btCompoundShape> compound;
   std::unique_ptr<btCollisionObject> collisionObject;
-  std::vector<ColliderProxy*> colliders;               ///< colliders[i] is compound child i
-  std::vector<ColliderHot> hot;                        ///< hot[i] belongs to colliders[i]
-  size_t index = 0;          ///< in PhysicsWorldInternal's body list
+  std::vector<ColliderProxy*> colliders;  ///< colliders[i] is compound child i
+  uint32_t index = 0;                     ///< in PhysicsWorldInternal's body list
+  int32_t leaf = -1;                      ///< its broadphase leaf while in the world
+  uint32_t uprightChildren = 0;           ///< bit i: child i is an upright capsule (children 0-31)
+  bool uprightBeyond = false;             ///< an upright capsule among children 32 and up
   bool inWorld = false;
   bool poseKnown = false;
   bool childrenChanged = true;
+  // The rest.
   bool warnedPose = false;
-  Vec3 lastPosition{0, 0, 0};
-  Quat lastRotation{1, 0, 0, 0};
+  ObjectId objectId;
 };
+
+/// A collider's pose in the world as its body was last placed.
+inline btTransform WorldPose(const ColliderProxy& c) {
+  return c.body->collisionObject->getWorldTransform() * c.body->compound->getChildTransform(c.child);
+}
 
 /// The first surface a mover's sweep meets.
 struct SweepHit {
@@ -179,7 +186,7 @@ class PhysicsWorldInternal {
   void RemoveBody(ObjectBody& body);
   /// `readShapes` false: the caller has just compared every collider's fields with the last read.
   void SyncBody(ObjectBody& body, bool readShapes = true);
-  void PlaceChildren(ObjectBody& body, Vec3 position, Quat rotation);
+  void PlaceChildren(ObjectBody& body, const PoseWatch& watch, Vec3 position, Quat rotation);
   std::unique_ptr<btConvexShape> BuildShape(const ColliderShape& desc) const;
   /// The shape a collider's component fields describe, clamped to usable sizes (warns once if not).
   ColliderShape Sanitized(ColliderProxy& proxy, ColliderShape raw) const;
@@ -189,7 +196,8 @@ class PhysicsWorldInternal {
   void MarkUnsettled(ObjectBody& body) { mPoseWatch[body.index].steady = false; }
   void AddStaticObject(std::unique_ptr<btCollisionObject>& object, btCollisionShape* shape, const btTransform& pose);
   void IntegrateBodies(float dt);
-  bool Overlapping(const ColliderProxy& a, const ColliderHot& ha, const ColliderProxy& b, const ColliderHot& hb) const;
+  bool Overlapping(const ColliderProxy& a, const ColliderHot& ha, const btTransform& pa, const ColliderProxy& b,
+                   const ColliderHot& hb, const btTransform& pb) const;
   void TestTriggers(ObjectBody& triggers, const ObjectBody& others);
   void SweepFastTriggers();
   void DispatchTriggerEvents(Scene& scene);

@@ -354,3 +354,29 @@ TEST(CharacterMover, CapsuleStaysUprightWhenItsObjectTilts) {
   const Vec3 center = mover.transform().TransformPoint(mover.center);
   EXPECT_NEAR(center.y - 0.5f * mover.height, 0.0f, mover.skinWidth + 0.01f);
 }
+
+TEST(CharacterMover, CapsuleStaysUprightWhenItsObjectTiltsAfterItWasPlaced) {
+  // The tilt comes after the first step, so only the turn re-places the capsule; with many box
+  // colliders on the object registered first, the capsule is one of its later children. Others see
+  // it upright: a ray down beside its axis misses it, where the top of a capsule leaning with its
+  // object would be.
+  for (const int boxesBefore : {0, 1, 40}) {
+    SCOPED_TRACE(boxesBefore);
+    PhysicsTestScene t;
+    GameObject& o = t.scene.CreateObject("unit");
+    o.transform.SetPosition({0, 0, 0});
+    for (int i = 0; i < boxesBefore; ++i) {
+      BoxCollider& box = o.AddComponent<BoxCollider>();
+      box.center = {0, -5, 0};
+      box.halfExtents = {0.1f, 0.1f, 0.1f};
+    }
+    CharacterMover& mover = o.AddComponent<CharacterMover>();  // radius 0.5, height 2
+    t.Run(0.05f);
+    o.transform.SetRotation(AngleAxis(60, kRight));  // leans its top toward +z
+    t.Run(kFrame);
+    const Vec3 center = o.transform.TransformPoint(mover.center);
+    EXPECT_TRUE(t.world.Raycast(center + Vec3(0, 10, 0), center - Vec3(0, 10, 0)));
+    const Vec3 beside = center + Vec3(0, 0, 0.7f);
+    EXPECT_FALSE(t.world.Raycast(beside + Vec3(0, 10, 0), beside - Vec3(0, 10, 0)));
+  }
+}
