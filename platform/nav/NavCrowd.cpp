@@ -769,7 +769,9 @@ void NavCrowd::Update(float dt) {
   for (dtCrowdAgent* agp : mActive)
     if (agp->state == DT_CROWDAGENT_STATE_WALKING) {
       Integrate(*agp, dt);
-      dtVcopy(mNear[size_t(IndexOf(agp))].pos, agp->npos);
+      Near& n = mNear[size_t(IndexOf(agp))];
+      dtVcopy(n.pos, agp->npos);
+      dtVcopy(n.vel, agp->vel);  // read by nothing below but the world's write-back
     }
 
   // Overlapping neighbours pushed apart, a few rounds.
@@ -827,6 +829,7 @@ void NavCrowd::Update(float dt) {
       s.inside = -1;
     }
     dtVcopy(ag.npos, ag.corridor.getPos());
+    dtVcopy(mNear[size_t(IndexOf(agp))].pos, ag.npos);
     if (!HasPathTarget(ag)) {
       ag.corridor.reset(ag.corridor.getFirstPoly(), ag.npos);
       ag.partial = false;

@@ -53,6 +53,11 @@ class NavCrowd {
 
   /// Moves every agent by `dt` seconds.
   void Update(float dt);
+  /// Agent `index`'s position, velocity and desired velocity as the last update left them, read from a
+  /// packed per-slot copy (the record's own are scattered); stale once the agent is edited from outside.
+  const float* updatedPos(int index) const { return mNear[size_t(index)].pos; }
+  const float* updatedVel(int index) const { return mNear[size_t(index)].vel; }
+  const float* updatedDvel(int index) const { return mNear[size_t(index)].dvel; }
 
  private:
   int IndexOf(const dtCrowdAgent* ag) const { return int(ag - mAgents.get()); }
@@ -128,7 +133,7 @@ class NavCrowd {
     float vel[3] = {0, 0, 0};
     float dvel[3] = {0, 0, 0};
   };
-  std::vector<Near> mNear;            ///< per slot: an agent as its neighbours see it, this update
+  std::vector<Near> mNear;            ///< per slot: an agent as its neighbours see it, this update; at its end, as it left it
   std::vector<NavCornerEnd> mCornerEnds;  ///< per slot: its corridor's end clamped to a one-polygon corridor
 };
 

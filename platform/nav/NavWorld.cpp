@@ -368,9 +368,11 @@ bool NavWorld::ApplyDestination(Entry& e, Vec3 target) {
 }
 
 void NavWorld::WriteBack(Entry& e, float dt) {
-  const dtCrowdAgent* ag = mCrowd->agent(e.crowdIndex);
+  const float* npos = mCrowd->updatedPos(e.crowdIndex);
+  const float* vel = mCrowd->updatedVel(e.crowdIndex);
+  const float* dvel = mCrowd->updatedDvel(e.crowdIndex);
   Transform& t = *e.transform;
-  const Vec3 at = ToVec3(ag->npos);
+  const Vec3 at = ToVec3(npos);
   // Agents standing still (fighting, waiting in place) keep their height without a new lookup.
   if (!e.hasGround || at != e.groundFor) {
     e.groundFor = at;
@@ -380,8 +382,8 @@ void NavWorld::WriteBack(Entry& e, float dt) {
   t.SetPosition({at.x, e.groundY, at.z});
   e.written = t.position();
   if (!e.updateRotation) return;
-  const Vec3 v(ag->vel[0], 0, ag->vel[2]);
-  if (glm::length(v) <= kFacingSpeed || std::hypot(ag->dvel[0], ag->dvel[2]) <= kFacingSpeed) return;
+  const Vec3 v(vel[0], 0, vel[2]);
+  if (glm::length(v) <= kFacingSpeed || std::hypot(dvel[0], dvel[2]) <= kFacingSpeed) return;
   const Quat current = t.rotation();
   const Quat goal = LookRotation(v, kUp);
   const float angle = AngleBetween(current, goal);
@@ -414,10 +416,8 @@ void NavWorld::Prefetch(size_t i, bool crowd) const {
     __builtin_prefetch(&e.agent->enabled);
     __builtin_prefetch(&e.agent->updateRotation);  // the settings lie between the two
   } else if (e.crowdIndex >= 0) {
-    const dtCrowdAgent* ag = mCrowd->agent(e.crowdIndex);
-    __builtin_prefetch(ag->npos);
-    __builtin_prefetch(ag->dvel);
-    __builtin_prefetch(ag->vel);
+    __builtin_prefetch(mCrowd->updatedPos(e.crowdIndex));
+    __builtin_prefetch(mCrowd->updatedDvel(e.crowdIndex) + 2);
   }
 }
 

@@ -88,7 +88,7 @@ class NavWorld : public SceneService {
   void SyncParameters(Entry& e);
   bool ApplyDestination(Entry& e, Vec3 target);
   void WriteBack(Entry& e, float dt);
-  /// Asks the caches for what the per-agent loops will read of entry `i` (with `crowd`, its crowd record too).
+  /// Asks the caches for what the per-agent loops will read of entry `i` (with `crowd`, what the crowd left of it).
   /// Inlined in the loops: called, it only prefetches, and the compiler drops calls that have no effect.
   [[gnu::always_inline]] inline void Prefetch(size_t i, bool crowd) const;
   void UpdateCrowdScale();
