@@ -433,10 +433,12 @@ void NavWorld::FrameStep(Scene&, float dt) {
   // Room for everyone who joins this frame at once, rather than growing step by step.
   int joining = 0;
   float joiningRadius = 0;
-  for (const Entry& e : mEntries) {
-    if (e.crowdIndex < 0 && !e.joinFailed && e.agent->enabled) {  // the agent's own record last: it is far
-      ++joining;
-      joiningRadius = std::max(joiningRadius, CleanRadius(*e.agent));
+  if (mInCrowd < int(mEntries.size())) {  // someone is outside the crowd
+    for (const Entry& e : mEntries) {
+      if (e.crowdIndex < 0 && !e.joinFailed && e.agent->enabled) {  // the agent's own record last: it is far
+        ++joining;
+        joiningRadius = std::max(joiningRadius, CleanRadius(*e.agent));
+      }
     }
   }
   if (joining > 0) EnsureCrowd(std::max(mSettings.initialCapacity, mInCrowd + joining), joiningRadius);
