@@ -646,9 +646,9 @@ void PhysicsWorldInternal::SyncChangedBodies() {
       mToSync.push_back(uint32_t(i));
   }
   // In body order, as a sync of every body would go. What a body's sync reads is up to four loads
-  // deep (body; its Bullet object, compound, transform and leaf; child list and tree node; child
-  // shapes, and the node's other child and parent): each is asked for once the one before it has had
-  // time to come in, and only the lines that are read.
+  // deep (body; its Bullet object, compound, transform and leaf; child list, broadphase handle and
+  // tree node; child shapes, and the node's other child and parent): each is asked for once the one
+  // before it has had time to come in, and only the lines that are read.
   static const BulletObjectLayout layout;
   const size_t kShapeBytes = sizeof(btCapsuleShape);  // the largest shape a body's sync reads fields of
   const size_t count = mToSync.size();
@@ -667,7 +667,10 @@ void PhysicsWorldInternal::SyncChangedBodies() {
     }
     if (const ObjectBody* b = ahead(k, 4)) {
       if (b->compound->getNumChildShapes() > 0) PrefetchSpan(b->compound->getChildList(), 0, sizeof(btCompoundShapeChild));
-      if (b->inWorld) mBroadphase->PrefetchParent(b->leaf);
+      if (b->inWorld) {
+        Prefetch(b->collisionObject->getBroadphaseHandle(), sizeof(TreeProxy));
+        mBroadphase->PrefetchParent(b->leaf);
+      }
     }
     if (const ObjectBody* b = ahead(k, 3))
       for (int i = 0; i < b->compound->getNumChildShapes(); ++i) PrefetchSpan(b->compound->getChildShape(i), 0, kShapeBytes);
