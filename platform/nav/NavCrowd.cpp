@@ -663,9 +663,16 @@ void NavCrowd::Update(float dt) {
   UpdateTopologyOptimization(dt);
   IndexNeighbours();
 
-  // Wall segments and neighbours.
+  // Wall segments and neighbours; and what the steering, the avoidance and the collision rounds read
+  // of each neighbour, packed per slot, as neighbours lie anywhere among the agents' records (kept up
+  // to date as velocities and positions change below).
   for (dtCrowdAgent* agp : mActive) {
     dtCrowdAgent& ag = *agp;
+    Near& n = mNear[size_t(IndexOf(agp))];
+    dtVcopy(n.pos, ag.npos);
+    n.radius = ag.params.radius;
+    dtVcopy(n.vel, ag.vel);
+    dtVcopy(n.dvel, ag.dvel);
     if (ag.state != DT_CROWDAGENT_STATE_WALKING) continue;
     const float updateThr = ag.params.collisionQueryRange * 0.25f;
     if (dtVdist2DSqr(ag.npos, ag.boundary.getCenter()) > dtSqr(updateThr) || !BoundaryValid(ag))
@@ -712,9 +719,9 @@ void NavCrowd::Update(float dt) {
       float w = 0;
       float disp[3] = {0, 0, 0};
       for (int j = 0; j < ag.nneis; ++j) {
-        const dtCrowdAgent& nei = mAgents[size_t(ag.neis[j].idx)];
+        const Near& nei = mNear[size_t(ag.neis[j].idx)];
         float diff[3];
-        dtVsub(diff, ag.npos, nei.npos);
+        dtVsub(diff, ag.npos, nei.pos);
         diff[1] = 0;
         const float distSqr = dtVlenSqr(diff);
         if (distSqr < 0.00001f) continue;
@@ -732,16 +739,7 @@ void NavCrowd::Update(float dt) {
       }
     }
     dtVcopy(ag.dvel, dvel);
-  }
-
-  // What the avoidance and the collision rounds read of each neighbour, packed per slot, as neighbours
-  // lie anywhere among the agents' records; kept up to date as positions move below.
-  for (const dtCrowdAgent* agp : mActive) {
-    Near& n = mNear[size_t(IndexOf(agp))];
-    dtVcopy(n.pos, agp->npos);
-    n.radius = agp->params.radius;
-    dtVcopy(n.vel, agp->vel);
-    dtVcopy(n.dvel, agp->dvel);
+    dtVcopy(mNear[size_t(IndexOf(agp))].dvel, dvel);
   }
 
   // Velocity planning: sampled avoidance of neighbours and walls.
