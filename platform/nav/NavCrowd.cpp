@@ -626,6 +626,18 @@ bool NavCrowd::BoundaryValid(dtCrowdAgent& ag) {
   return true;
 }
 
+bool NavCrowd::InFirstPoly(const dtCrowdAgent& ag) const {
+  // What moveAlongSurface checks before its walk, then its first test.
+  const dtMeshTile* tile = nullptr;
+  const dtPoly* poly = nullptr;
+  if (!dtVisfinite(ag.corridor.getPos()) || !dtVisfinite(ag.npos) ||
+      dtStatusFailed(mQuery->getAttachedNavMesh()->getTileAndPolyByRef(ag.corridor.getFirstPoly(), &tile, &poly)))
+    return false;
+  float verts[DT_VERTS_PER_POLYGON * 3];
+  for (int i = 0; i < poly->vertCount; ++i) dtVcopy(&verts[i * 3], &tile->verts[poly->verts[i] * 3]);
+  return dtPointInPolygon(ag.npos, verts, poly->vertCount);
+}
+
 bool NavCrowd::MovePosition(dtCrowdAgent& ag) {
   // dtPathCorridor::movePosition step for step, the height read from our polygon table. A path too
   // long to grow by a move is left to the corridor itself.
@@ -635,13 +647,21 @@ bool NavCrowd::MovePosition(dtCrowdAgent& ag) {
   float result[3];
   dtPolyRef visited[kMaxVisited];
   int nvisited = 0;
-  if (dtStatusFailed(mQuery->moveAlongSurface(corridor.getFirstPoly(), corridor.getPos(), ag.npos, FilterOf(ag), result,
-                                              visited, &nvisited, kMaxVisited)))
+  // Most moves end on the polygon they start from, where Detour's walk (moveAlongSurface) stops at
+  // its first test and returns the point and that polygon: the test here, the walk for the others.
+  const bool inside = InFirstPoly(ag);
+  if (inside) {
+    dtVcopy(result, ag.npos);
+    visited[0] = corridor.getFirstPoly();
+    nvisited = 1;
+  } else if (dtStatusFailed(mQuery->moveAlongSurface(corridor.getFirstPoly(), corridor.getPos(), ag.npos, FilterOf(ag),
+                                                     result, visited, &nvisited, kMaxVisited))) {
     return false;
+  }
   std::copy(corridor.getPath(), corridor.getPath() + npath, mMovePath.begin());
   const int merged = dtMergeCorridorStartMoved(mMovePath.data(), npath, kMaxPathResult, visited, nvisited);
   float h = corridor.getPos()[1];
-  mHeights.PolyHeight(mMovePath[0], result, &h);
+  mHeights.PolyHeight(mMovePath[0], result, &h, inside);  // the first polygon still, when inside
   result[1] = h;
   // The corridor takes the new start, path and position through its own setters; its target stays.
   float target[3];

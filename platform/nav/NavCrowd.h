@@ -78,6 +78,8 @@ class NavCrowd {
   bool Settled(const dtCrowdAgent& ag);
   /// Whether `ag`'s boundary polygons all pass its filter (dtLocalBoundary::isValid), remembered.
   bool BoundaryValid(dtCrowdAgent& ag);
+  /// Whether `ag`'s position lies inside its corridor's first polygon, both valid.
+  bool InFirstPoly(const dtCrowdAgent& ag) const;
   /// Moves `ag`'s corridor along the mesh to its position (dtPathCorridor::movePosition).
   bool MovePosition(dtCrowdAgent& ag);
 

@@ -85,7 +85,7 @@ const NavPolyHeights::Poly* NavPolyHeights::Table(const dtMeshTile* tile, const 
   return &p;
 }
 
-dtStatus NavPolyHeights::PolyHeight(dtPolyRef ref, const float* pos, float* height) {
+dtStatus NavPolyHeights::PolyHeight(dtPolyRef ref, const float* pos, float* height, bool inside) {
   const dtNavMesh* nav = mQuery->getAttachedNavMesh();
   const dtMeshTile* tile = nullptr;
   const dtPoly* poly = nullptr;
@@ -94,7 +94,7 @@ dtStatus NavPolyHeights::PolyHeight(dtPolyRef ref, const float* pos, float* heig
     return mQuery->getPolyHeight(ref, pos, height);
   const Poly* p = Table(tile, poly, nav->decodePolyIdTile(ref));
   if (!p) return mQuery->getPolyHeight(ref, pos, height);
-  if (!dtPointInPolygon(pos, &mVerts[p->firstVert], p->verts)) return DT_FAILURE | DT_INVALID_PARAM;
+  if (!inside && !dtPointInPolygon(pos, &mVerts[p->firstVert], p->verts)) return DT_FAILURE | DT_INVALID_PARAM;
   // dtClosestHeightPointTriangle on four triangles at once; the first that holds the point answers.
   const float px = pos[0], pz = pos[2];
   for (uint32_t k = 0; k < p->blocks; ++k) {

@@ -21,8 +21,9 @@ class NavPolyHeights {
   /// Reads polygons of `query`'s mesh (which must not change while this is in use).
   explicit NavPolyHeights(const dtNavMeshQuery* query = nullptr) : mQuery(query) {}
 
-  /// dtNavMeshQuery::getPolyHeight(ref, pos, height).
-  dtStatus PolyHeight(dtPolyRef ref, const float* pos, float* height);
+  /// dtNavMeshQuery::getPolyHeight(ref, pos, height). `inside`: the caller has found `pos` inside the
+  /// polygon (dtPointInPolygon on its corners), which then is not tested again.
+  dtStatus PolyHeight(dtPolyRef ref, const float* pos, float* height, bool inside = false);
 
  private:
   static constexpr int kLanes = 4;

@@ -1,8 +1,9 @@
 // NavPolyHeights reads the very heights (and failures) dtNavMeshQuery::getPolyHeight reads, bit for bit,
 // on rolling ground with many detail triangles: inside polygons, on their corners and edges, outside
-// them, and for refs and points Detour turns down.
+// them, told the point is inside, and for refs and points Detour turns down.
 #include <gtest/gtest.h>
 
+#include <DetourCommon.h>
 #include <DetourNavMesh.h>
 #include <DetourNavMeshQuery.h>
 
@@ -54,7 +55,7 @@ TEST(NavPolyHeights, ReadsDetoursHeightsBitForBit) {
   std::mt19937 rng(7);
   std::uniform_real_distribution<float> coord(-29.0f, 29.0f), jitter(-0.6f, 0.6f), unit(0.0f, 1.0f);
   const float half[3] = {2, 4, 2};
-  int found = 0, outside = 0, detailTris = 0;
+  int found = 0, outside = 0, detailTris = 0, toldInside = 0;
   for (int n = 0; n < 4000; ++n) {
     const float at[3] = {coord(rng), 3, coord(rng)};
     dtPolyRef ref = 0;
@@ -75,15 +76,25 @@ TEST(NavPolyHeights, ReadsDetoursHeightsBitForBit) {
     std::memcpy(points[3], c0, sizeof(points[3]));
     const float t = unit(rng);
     for (int k = 0; k < 3; ++k) points[4][k] = c0[k] + (c1[k] - c0[k]) * t;
+    float corners[DT_VERTS_PER_POLYGON * 3];
+    for (int i = 0; i < poly->vertCount; ++i) std::memcpy(&corners[i * 3], &tile->verts[poly->verts[i] * 3], 12);
     for (const auto& p : points) {
       const auto [want, got] = both(ref, p);
       ASSERT_TRUE(Same(want, got)) << "at " << p[0] << "," << p[1] << "," << p[2] << ": Detour " << want.status << " "
                                    << want.height << ", ours " << got.status << " " << got.height;
       (dtStatusSucceed(want.status) ? found : outside) += 1;
+      // Told the point is inside (as a caller that has tested it against the corners): the same answer.
+      if (dtPointInPolygon(p, corners, poly->vertCount)) {
+        Answer told{0, 777.0f};
+        told.status = ours.PolyHeight(ref, p, &told.height, true);
+        ASSERT_TRUE(Same(want, told)) << "told inside at " << p[0] << "," << p[1] << "," << p[2];
+        ++toldInside;
+      }
     }
   }
   EXPECT_GT(found, 10000);
   EXPECT_GT(outside, 500);
+  EXPECT_GT(toldInside, 5000);
   EXPECT_GT(detailTris, 8);  // the polygons have detail enough for the blocks of four to matter
 
   // What Detour turns down, turned down alike.
