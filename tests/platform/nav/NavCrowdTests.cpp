@@ -61,10 +61,25 @@ std::vector<Placed> Grid(int nx, int nz, float x0, float z0, float step) {
   return out;
 }
 
+dtCrowdAgentParams Params() {
+  dtCrowdAgentParams p{};
+  p.radius = 0.4f;
+  p.height = 2.0f;
+  p.maxAcceleration = 40.0f;
+  p.maxSpeed = 7.0f;
+  p.collisionQueryRange = p.radius * 12;
+  p.pathOptimizationRange = p.radius * 30;
+  p.separationWeight = 2.0f;
+  p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION;
+  return p;
+}
+
 struct Case {
   const char* name;
   std::function<std::vector<Placed>()> place;
   bool wide = false;  ///< on WideMesh, else on ShelfMesh
+  /// Changes made from outside before update `update` (agents leaving, joining, resized).
+  std::function<void(NavCrowd&, int update)> between = nullptr;
 };
 
 /// The nearest six of `ag` among `crowd`'s active agents, from every pair, as the crowd defines them.
@@ -91,8 +106,25 @@ std::vector<dtCrowdNeighbour> Expected(const NavCrowd& crowd, int self, int maxA
 
 TEST(NavCrowdNeighbours, AreTheNearestSixInRangeEveryUpdate) {
   const Case cases[] = {
-      // Whole rings of neighbours equally near: the lower slots win.
-      {"standing on a lattice", [] { return Grid(11, 11, -30, -30, 1.0f); }},
+      // Whole rings of neighbours equally near: the lower slots win. Agents leave and join in their
+      // midst, one where another stood.
+      {"standing on a lattice, some leaving and joining", [] { return Grid(11, 11, -30, -30, 1.0f); }, false,
+       [](NavCrowd& crowd, int update) {
+         const float at[3] = {-25, 0, -25}, near[3] = {-22.5f, 0, -27.25f};
+         if (update == 5) crowd.RemoveAgent(60);
+         if (update == 8) crowd.RemoveAgent(61);
+         if (update == 12) crowd.AddAgent(at, Params());  // into slot 60, where it stood
+         if (update == 16) crowd.AddAgent(near, Params());  // into slot 61, elsewhere
+       }},
+      // A column walks past a block standing still.
+      {"a column marching past a standing block",
+       [] {
+         auto g = Grid(6, 6, -30, 10, 1.2f);
+         auto h = Grid(2, 6, -42, 18.5f, 1.0f);
+         for (Placed& p : h) p = {p.x, p.z, true, p.x + 30, p.z};
+         g.insert(g.end(), h.begin(), h.end());
+         return g;
+       }},
       {"a packed block bursting outward",
        [] {
          auto g = Grid(10, 10, -4.05f, -4.05f, 0.9f);
@@ -116,13 +148,26 @@ TEST(NavCrowdNeighbours, AreTheNearestSixInRangeEveryUpdate) {
          return g;
        }},
       // Below and on the shelf (whose walkable top starts past its steep rise), near across but too
-      // far apart in height to count.
+      // far apart in height to count, until one grows tall enough to reach across and another looks
+      // farther.
       {"either side of a cliff",
        [] {
          auto g = Grid(1, 8, kCliffX - 1.2f, -20, 2.5f);
          auto h = Grid(1, 8, kCliffX + 3.0f, -20, 2.5f);
          g.insert(g.end(), h.begin(), h.end());
          return g;
+       },
+       false,
+       [](NavCrowd& crowd, int update) {
+         dtCrowdAgentParams p = Params();
+         if (update == 6) {
+           p.height = 5.0f;
+           crowd.UpdateAgentParameters(3, p);
+         }
+         if (update == 10) {
+           p.collisionQueryRange = 9.0f;
+           crowd.UpdateAgentParameters(12, p);
+         }
        }},
       // So few over so wide a field that the index keeps only the cells in use.
       {"two crowds at opposite corners of a wide field",
@@ -145,15 +190,7 @@ TEST(NavCrowdNeighbours, AreTheNearestSixInRangeEveryUpdate) {
     const int maxAgents = int(placed.size()) + 3;
     NavCrowd crowd;
     ASSERT_TRUE(crowd.Init(maxAgents, 1.0f, mesh->detourMesh()));
-    dtCrowdAgentParams params{};
-    params.radius = 0.4f;
-    params.height = 2.0f;
-    params.maxAcceleration = 40.0f;
-    params.maxSpeed = 7.0f;
-    params.collisionQueryRange = params.radius * 12;
-    params.pathOptimizationRange = params.radius * 30;
-    params.separationWeight = 2.0f;
-    params.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION;
+    const dtCrowdAgentParams params = Params();
     const float half[3] = {2, 4, 2};
     for (const Placed& p : placed) {
       const float at[3] = {p.x, p.x > kCliffX ? kCliffHeight : 0.0f, p.z};
@@ -167,6 +204,7 @@ TEST(NavCrowdNeighbours, AreTheNearestSixInRangeEveryUpdate) {
       ASSERT_TRUE(crowd.RequestMoveTarget(idx, ref, nearest));
     }
     for (int update = 0; update < 60; ++update) {
+      if (c.between) c.between(crowd, update);
       // The search reads the positions the agents start the update at.
       std::vector<std::vector<dtCrowdNeighbour>> expected(static_cast<size_t>(maxAgents));
       for (int i = 0; i < maxAgents; ++i)
