@@ -26,7 +26,8 @@ constexpr int kCheckLookahead = 10;
 constexpr float kTargetReplanDelay = 1.0f;  ///< [s]
 constexpr float kCollisionResolveFactor = 0.7f;
 constexpr int kCollisionIterations = 4;
-constexpr float kCellRadii = 3.0f;          ///< neighbour cells are this many of the largest radius wide
+constexpr float kCellRadii = 3.0f;          ///< rows of neighbour cells are this many of the largest radius deep
+constexpr int kCellsPerRowDepth = 3;        ///< and their cells a third of that wide
 constexpr int kMaxVisited = 16;             ///< polygons a move along the mesh records
 constexpr float kGuessGrowth = 1.2f;        ///< a neighbour search first looks this much (squared) beyond the last one's farthest
 
@@ -118,6 +119,8 @@ bool NavCrowd::Init(int maxAgents, float maxAgentRadius, dtNavMesh* nav) {
   dtVset(mPlacementHalfExtents, maxAgentRadius * 2.0f, maxAgentRadius * 1.5f, maxAgentRadius * 2.0f);
   mCellSize = maxAgentRadius * kCellRadii;
   mInvCellSize = 1.0f / mCellSize;
+  mCellWidth = mCellSize / float(kCellsPerRowDepth);
+  mInvCellWidth = 1.0f / mCellWidth;
   // The game's avoidance levels; the ones past them sample as finely as the last.
   for (int i = 0; i < int(std::size(mAvoidance)); ++i) mAvoidance[size_t(i)] = GameAvoidanceParams(i);
   mPathResult.assign(kMaxPathResult, 0);
@@ -438,7 +441,7 @@ void NavCrowd::IndexNeighbours() {
   int x0 = 0, z0 = 0, x1 = -1, z1 = -1;
   for (size_t i = 0; i < n; ++i) {
     const float* p = mActive[i]->npos;
-    const int x = CellOf(p[0], mInvCellSize), z = CellOf(p[2], mInvCellSize);
+    const int x = CellOf(p[0], mInvCellWidth), z = CellOf(p[2], mInvCellSize);
     mItemX[i] = x;
     mItemZ[i] = z;
     if (i == 0) {
@@ -457,7 +460,7 @@ void NavCrowd::IndexNeighbours() {
   mCellsX = x1 - x0 + 1;
   mCellsZ = z1 - z0 + 1;
   const double cells = n ? double(mCellsX) * double(mCellsZ) : 0.0;
-  mDense = cells <= double(4 * n + 4096);
+  mDense = cells <= double(kCellsPerRowDepth) * double(4 * n + 4096);
   if (mDense) {
     // A table over the agents' bounds, rows of cells one after the other.
     mCellStart.assign(size_t(cells) + 1, 0);
@@ -564,8 +567,8 @@ int NavCrowd::Nearest(const dtCrowdAgent& ag, float bound, dtCrowdNeighbour* res
     const float room = bound - dz * dz;
     if (room < 0) return false;
     const float w = dtMathSqrtf(room) + slack;
-    lo = CellOf(pos[0] - w, mInvCellSize);
-    hi = CellOf(pos[0] + w, mInvCellSize);
+    lo = CellOf(pos[0] - w, mInvCellWidth);
+    hi = CellOf(pos[0] + w, mInvCellWidth);
     return true;
   };
   // Row by row outward from the agent's own, each row's cells in reach of the bound at once. Rows

@@ -99,7 +99,8 @@ class NavCrowd {
   std::vector<dtPolyRef> mMovePath;  ///< a corridor's path while it is moved
 
   // Neighbour index: every agent in the cell holding its position, rebuilt each update.
-  float mCellSize = 1, mInvCellSize = 1;
+  float mCellSize = 1, mInvCellSize = 1;    ///< depth (z) of a row of cells
+  float mCellWidth = 1, mInvCellWidth = 1;  ///< width (x) of a cell: narrow, so a row's cells in reach hold few beyond it
   int mCellX0 = 0, mCellZ0 = 0, mCellsX = 0, mCellsZ = 0;  ///< bounds of the cells in use
   bool mDense = true;                 ///< a table over the bounds, else the cells in use sorted
   std::vector<uint32_t> mCellStart;   ///< per cell, where its agents start in mCellBodies; one more at the end
