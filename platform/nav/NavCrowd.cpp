@@ -283,9 +283,10 @@ void NavCrowd::CheckPathValidity(float dt) {
         ag.targetState = DT_CROWDAGENT_TARGET_NONE;
       }
     }
-    // dtPathCorridor::isValid: the first polygons of the path all still pass the filter.
+    // dtPathCorridor::isValid: the first polygons of the path all still pass the filter (the first
+    // is the agent's own, found valid above).
     const int lookahead = std::min(ag.corridor.getPathCount(), kCheckLookahead);
-    for (int i = 0; i < lookahead && !replan; ++i)
+    for (int i = 1; i < lookahead && !replan; ++i)
       if (!ValidPoly(ag.corridor.getPath()[i], ag)) replan = true;
     // Near the end of a path that stops short of the goal: plan again.
     if (ag.targetState == DT_CROWDAGENT_TARGET_VALID && ag.targetReplanTime > kTargetReplanDelay &&
