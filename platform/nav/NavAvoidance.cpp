@@ -43,20 +43,6 @@ constexpr float kParallel = 1e-6f;            ///< a ray this parallel to a wall
 
 }  // namespace
 
-void NavAvoidance::AddCircle(const float* pos, float radius, const float* vel, const float* dvel) {
-  if (mCircleCount >= kMaxCircles) return;
-  Circles& c = mCircles;
-  const int i = mCircleCount++;
-  c.pX[i] = pos[0];
-  c.pY[i] = pos[1];
-  c.pZ[i] = pos[2];
-  c.rad[i] = radius;
-  c.velX[i] = vel[0];
-  c.velZ[i] = vel[2];
-  c.dvelX[i] = dvel[0];
-  c.dvelZ[i] = dvel[2];
-}
-
 void NavAvoidance::AddSegment(const float* p, const float* q) {
   if (mSegmentCount >= kMaxSegments) return;
   Segment& s = mSegments[mSegmentCount++];

@@ -22,7 +22,19 @@ class NavAvoidance {
     mSegmentCount = 0;
   }
   /// A neighbour at `pos` of `radius`, moving at `vel` and wanting `dvel`; none past kMaxCircles.
-  void AddCircle(const float* pos, float radius, const float* vel, const float* dvel);
+  void AddCircle(const float* pos, float radius, const float* vel, const float* dvel) {
+    if (mCircleCount >= kMaxCircles) return;
+    Circles& c = mCircles;
+    const int i = mCircleCount++;
+    c.pX[i] = pos[0];
+    c.pY[i] = pos[1];
+    c.pZ[i] = pos[2];
+    c.rad[i] = radius;
+    c.velX[i] = vel[0];
+    c.velZ[i] = vel[2];
+    c.dvelX[i] = dvel[0];
+    c.dvelZ[i] = dvel[2];
+  }
   /// A wall from `p` to `q`; none past kMaxSegments.
   void AddSegment(const float* p, const float* q);
 
