@@ -15,7 +15,7 @@ constexpr float kMinTargetDist = 0.01f;  ///< dtPathCorridor::findCorners drops 
 }  // namespace
 
 int FindCorners(dtPathCorridor& corridor, const dtNavMeshQuery* query, float* verts, unsigned char* flags,
-                dtPolyRef* polys, int maxCorners, NavCornerEnd& end) {
+                dtPolyRef* polys, int maxCorners, NavCornerEnd& end, int& inside) {
   const float* pos = corridor.getPos();
   const float* target = corridor.getTarget();
   const dtPolyRef ref = corridor.getPathCount() == 1 ? corridor.getFirstPoly() : 0;
@@ -27,9 +27,12 @@ int FindCorners(dtPathCorridor& corridor, const dtNavMeshQuery* query, float* ve
 
   // dtNavMeshQuery::findStraightPath over one polygon: the start and the end clamped to it.
   float start[3];
-  float corners[DT_VERTS_PER_POLYGON * 3];
-  for (int i = 0; i < poly->vertCount; ++i) dtVcopy(&corners[i * 3], &tile->verts[poly->verts[i] * 3]);
-  if (dtPointInPolygon(pos, corners, poly->vertCount))
+  if (inside < 0) {
+    float corners[DT_VERTS_PER_POLYGON * 3];
+    for (int i = 0; i < poly->vertCount; ++i) dtVcopy(&corners[i * 3], &tile->verts[poly->verts[i] * 3]);
+    inside = dtPointInPolygon(pos, corners, poly->vertCount) ? 1 : 0;
+  }
+  if (inside)
     dtVcopy(start, pos);
   else if (dtStatusFailed(query->closestPointOnPolyBoundary(ref, pos, start)))
     return corridor.findCorners(verts, flags, polys, maxCorners, const_cast<dtNavMeshQuery*>(query), nullptr);

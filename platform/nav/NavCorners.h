@@ -21,8 +21,10 @@ struct NavCornerEnd {
 };
 
 /// dtPathCorridor::findCorners(verts, flags, polys, maxCorners, query) for `corridor` (whose mesh
-/// must not change while `end` is in use).
+/// must not change while `end` is in use). `inside`: whether the corridor's position lies inside its
+/// first polygon (dtPointInPolygon on its corners), 1 or 0, or -1 when not known, then filled in
+/// where it is looked at.
 int FindCorners(dtPathCorridor& corridor, const dtNavMeshQuery* query, float* verts, unsigned char* flags,
-                dtPolyRef* polys, int maxCorners, NavCornerEnd& end);
+                dtPolyRef* polys, int maxCorners, NavCornerEnd& end, int& inside);
 
 }  // namespace hf

@@ -642,7 +642,7 @@ bool NavCrowd::InFirstPoly(const dtCrowdAgent& ag) const {
   return dtPointInPolygon(ag.npos, verts, poly->vertCount);
 }
 
-bool NavCrowd::MovePosition(dtCrowdAgent& ag) {
+bool NavCrowd::MovePosition(dtCrowdAgent& ag, bool& inFirst) {
   // dtPathCorridor::movePosition step for step, the height read from our polygon table. A path too
   // long to grow by a move is left to the corridor itself.
   dtPathCorridor& corridor = ag.corridor;
@@ -654,6 +654,7 @@ bool NavCrowd::MovePosition(dtCrowdAgent& ag) {
   // Most moves end on the polygon they start from, where Detour's walk (moveAlongSurface) stops at
   // its first test and returns the point and that polygon: the test here, the walk for the others.
   const bool inside = InFirstPoly(ag);
+  inFirst = inside;
   if (inside) {
     dtVcopy(result, ag.npos);
     visited[0] = corridor.getFirstPoly();
@@ -708,8 +709,14 @@ void NavCrowd::Update(float dt) {
   for (dtCrowdAgent* agp : mActive) {
     dtCrowdAgent& ag = *agp;
     if (ag.state != DT_CROWDAGENT_STATE_WALKING || !HasPathTarget(ag)) continue;
+    // Whether the corridor's position lies inside its first polygon is known where the last move
+    // along the mesh left it there.
+    Settle& s = mSettled[size_t(IndexOf(agp))];
+    int unknown = -1;
+    const bool known =
+        s.ref == ag.corridor.getFirstPoly() && std::memcmp(s.pos, ag.corridor.getPos(), sizeof(s.pos)) == 0;
     ag.ncorners = FindCorners(ag.corridor, mQuery, ag.cornerVerts, ag.cornerFlags, ag.cornerPolys,
-                              DT_CROWDAGENT_MAX_CORNERS, mCornerEnds[size_t(IndexOf(agp))]);
+                              DT_CROWDAGENT_MAX_CORNERS, mCornerEnds[size_t(IndexOf(agp))], known ? s.inside : unknown);
     // A corridor of one polygon comes out of the shortcut unchanged (the ray's first polygon is the
     // corridor's own, where the merge stops), so its ray is not cast.
     if ((ag.params.updateFlags & DT_CROWD_OPTIMIZE_VIS) && ag.ncorners > 0 && ag.corridor.getPathCount() > 1) {
@@ -844,11 +851,12 @@ void NavCrowd::Update(float dt) {
     dtCrowdAgent& ag = *agp;
     if (ag.state != DT_CROWDAGENT_STATE_WALKING) continue;
     if (!Settled(ag)) {
-      MovePosition(ag);
+      bool inFirst = false;
+      MovePosition(ag, inFirst);
       Settle& s = mSettled[size_t(IndexOf(agp))];
       dtVcopy(s.pos, ag.corridor.getPos());
       s.ref = ag.corridor.getFirstPoly();
-      s.inside = -1;
+      s.inside = inFirst ? 1 : -1;  // the move ended on its first polygon, found inside
     }
     dtVcopy(ag.npos, ag.corridor.getPos());
     dtVcopy(mNear[size_t(IndexOf(agp))].pos, ag.npos);

@@ -80,8 +80,9 @@ class NavCrowd {
   bool BoundaryValid(dtCrowdAgent& ag);
   /// Whether `ag`'s position lies inside its corridor's first polygon, both valid.
   bool InFirstPoly(const dtCrowdAgent& ag) const;
-  /// Moves `ag`'s corridor along the mesh to its position (dtPathCorridor::movePosition).
-  bool MovePosition(dtCrowdAgent& ag);
+  /// Moves `ag`'s corridor along the mesh to its position (dtPathCorridor::movePosition); `inFirst`:
+  /// whether the position was found inside the corridor's first polygon, which it stays on.
+  bool MovePosition(dtCrowdAgent& ag, bool& inFirst);
 
   int mMaxAgents = 0;
   float mPlacementHalfExtents[3] = {0, 0, 0};

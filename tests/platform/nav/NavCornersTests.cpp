@@ -4,6 +4,7 @@
 // target and polygon; and the corridors it leaves to Detour.
 #include <gtest/gtest.h>
 
+#include <DetourCommon.h>
 #include <DetourNavMesh.h>
 #include <DetourNavMeshQuery.h>
 #include <DetourPathCorridor.h>
@@ -57,16 +58,33 @@ TEST(NavCorners, FindsDetoursCornersBitForBit) {
   ASSERT_TRUE(corridor.init(256));
   NavCornerEnd end;  // one for the whole run: it must follow every change of target and polygon
   unsigned calls = 0;
+  // Whether the corridor's position lies inside its first polygon, as a caller would know it.
+  const auto insideFirst = [&]() {
+    const dtMeshTile* tile = nullptr;
+    const dtPoly* poly = nullptr;
+    if (dtStatusFailed(nav->getTileAndPolyByRef(corridor.getFirstPoly(), &tile, &poly))) return -1;
+    float corners[DT_VERTS_PER_POLYGON * 3];
+    for (int i = 0; i < poly->vertCount; ++i) std::memcpy(&corners[i * 3], &tile->verts[poly->verts[i] * 3], 12);
+    return dtPointInPolygon(corridor.getPos(), corners, poly->vertCount) ? 1 : 0;
+  };
   const auto check = [&](const char* what) {
-    Corners want = Junk(calls), got = Junk(calls);
+    Corners want = Junk(calls);
     ++calls;
     want.n = corridor.findCorners(want.verts, want.flags, want.polys, kMaxCorners, query, filter);
-    got.n = FindCorners(corridor, query, got.verts, got.flags, got.polys, kMaxCorners, end);
-    const float* p = corridor.getPos();
-    const float* t = corridor.getTarget();
-    EXPECT_TRUE(Same(want, got)) << what << ": from " << p[0] << "," << p[1] << "," << p[2] << " to " << t[0] << ","
-                                 << t[1] << "," << t[2] << " over " << corridor.getPathCount()
-                                 << " polygons: Detour " << want.n << " corners, ours " << got.n;
+    // Not told whether the position is inside (and told what was found), then told by the caller.
+    int found = -1, told = insideFirst();
+    for (int* inside : {&found, &found, &told}) {
+      Corners got = Junk(calls - 1);
+      got.n = FindCorners(corridor, query, got.verts, got.flags, got.polys, kMaxCorners, end, *inside);
+      const float* p = corridor.getPos();
+      const float* t = corridor.getTarget();
+      EXPECT_TRUE(Same(want, got)) << what << ": from " << p[0] << "," << p[1] << "," << p[2] << " to " << t[0]
+                                   << "," << t[1] << "," << t[2] << " over " << corridor.getPathCount()
+                                   << " polygons: Detour " << want.n << " corners, ours " << got.n;
+    }
+    if (found >= 0) {
+      EXPECT_EQ(found, told) << what;
+    }
     return want.n;
   };
 
