@@ -11,6 +11,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
+#include "platform/physics/BodyBounds.h"
 #include "platform/physics/BulletMath.h"
 #include "platform/physics/PhysicsBody.h"
 #include "platform/physics/StaticShapes.h"
@@ -367,7 +368,7 @@ ObjectBody& PhysicsWorldInternal::BodyFor(GameObject& object) {
   auto body = std::make_unique<ObjectBody>();
   body->object = &object;
   body->objectId = object.id();
-  body->compound = std::make_unique<btCompoundShape>(false, 3);  // a handful of children: no tree
+  body->compound = std::make_unique<ObjectCompound>();
   body->index = uint32_t(mBodies.size());
   ObjectBody& ref = *body;
   mBodies.push_back(std::move(body));
@@ -534,7 +535,7 @@ void PhysicsWorldInternal::PlaceChildren(ObjectBody& body, const PoseWatch& watc
       }
     moved = true;
   }
-  if (moved) body.compound->recalculateLocalAabb();
+  if (moved) RecalculateLocalBounds(static_cast<ObjectCompound&>(*body.compound));
   body.collisionObject->setWorldTransform(ToBtTransform(position, rotation));
   body.poseKnown = true;
   body.childrenChanged = false;
@@ -585,7 +586,13 @@ void PhysicsWorldInternal::SyncBody(ObjectBody& body, bool readShapes) {
   }
   PlaceChildren(body, watch, position, rotation);
   if (body.inWorld) {
-    mWorld->updateSingleAabb(body.collisionObject.get());
+    // What the world's updateSingleAabb does for a moderately sized object; it handles the others.
+    btVector3 lo, hi;
+    BroadphaseBounds(static_cast<const ObjectCompound&>(*body.compound), body.collisionObject->getWorldTransform(), lo, hi);
+    if ((hi - lo).length2() < btScalar(1e12))
+      mBroadphase->setAabb(body.collisionObject->getBroadphaseHandle(), lo, hi, mDispatcher.get());
+    else
+      mWorld->updateSingleAabb(body.collisionObject.get());
   } else {
     mWorld->addCollisionObject(body.collisionObject.get(), kObjectGroup, -1);  // queries filter in their callbacks
     body.leaf = ObjectBroadphase::LeafOf(body.collisionObject->getBroadphaseHandle());
