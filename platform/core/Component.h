@@ -28,7 +28,7 @@ class Component {
 
   GameObject& gameObject() const { return *mOwner; }
   Transform& transform() const { return *mTransform; }
-  Scene& scene() const;
+  Scene& scene() const { return *mScene; }
 
   /// Once, when the object is first active in the scene (also right after Instantiate).
   virtual void Awake() {}
@@ -68,6 +68,7 @@ class Component {
   uint8_t StepsToCall() const { return mStepsOf && typeid(*this) == *mStepsOf ? mSteps : uint8_t(kStepAll); }
   GameObject* mOwner = nullptr;
   Transform* mTransform = nullptr;  ///< the owner's, kept here so the accessor needs no call
+  Scene* mScene = nullptr;          ///< the owner's, kept here so asking for it does not read the owner
   bool mStarted = false;
   bool mAwoken = false;
   bool mStartQueued = false;

@@ -4,8 +4,6 @@
 
 namespace hf {
 
-Scene& Component::scene() const { return mOwner->scene(); }
-
 void GameObject::SetActive(bool active) {
   if (mActiveSelf == active) return;
   mActiveSelf = active;
@@ -16,6 +14,7 @@ void GameObject::SetActive(bool active) {
 void GameObject::Attach(std::unique_ptr<Component> c) {
   c->mOwner = this;
   c->mTransform = &transform;
+  c->mScene = mScene;
   Component& ref = *c;
   mComponents.push_back(std::move(c));
   mScene->OnComponentAttached(*this, ref);

@@ -86,6 +86,7 @@ GameObject& Scene::CloneTree(const GameObject& src, GameObject* parent, CloneMap
     auto copy = c->Clone();
     copy->mOwner = &dst;
     copy->mTransform = &dst.transform;
+    copy->mScene = this;
     dst.mComponents.push_back(std::move(copy));
     NoteSteps(dst, uint32_t(dst.mComponents.size() - 1));
   }
