@@ -275,20 +275,21 @@ GameObject* CanvasUI::WarCameraObject() const {
 
 namespace {
 
-/// Measures the time spent in a search when asked to.
+/// Adds the time of one search, times `weight`, to `total` (nothing for a weight of 0).
 class SearchTimer {
  public:
-  SearchTimer(bool on, double& total) : mOn(on), mTotal(total) {
-    if (on) mStart = std::chrono::steady_clock::now();
+  SearchTimer(double weight, double& total) : mWeight(weight), mTotal(total) {
+    if (mWeight > 0) mStart = std::chrono::steady_clock::now();
   }
   ~SearchTimer() {
-    if (mOn) mTotal += std::chrono::duration<double>(std::chrono::steady_clock::now() - mStart).count();
+    if (mWeight > 0)
+      mTotal += mWeight * std::chrono::duration<double>(std::chrono::steady_clock::now() - mStart).count();
   }
   SearchTimer(const SearchTimer&) = delete;
   SearchTimer& operator=(const SearchTimer&) = delete;
 
  private:
-  bool mOn;
+  double mWeight;
   double& mTotal;
   std::chrono::steady_clock::time_point mStart;
 };
@@ -304,8 +305,21 @@ Answer Checked(Answer indexed, Answer linear, const CombatUnit& current, uint64_
 
 }  // namespace
 
+double CanvasUI::SearchWeight() {
+  // A frame makes thousands of searches, and two clock reads around each cost about half of what they
+  // measured. The frame's first search, which refreshes the index, is always timed; of the others one in
+  // kSearchSample is, and counts for all of them.
+  constexpr uint32_t kSearchSample = 8;
+  if (!mTimeSearches) return 0;
+  if (const uint64_t frame = scene().frameCount(); frame != mSearchFrame) {
+    mSearchFrame = frame;
+    return 1;
+  }
+  return mSearchCalls++ % kSearchSample == 0 ? double(kSearchSample) : 0;
+}
+
 std::optional<TargetOpponent> CanvasUI::FindTargetOpponent(CombatUnit& current, bool isLeader) {
-  SearchTimer t(mTimeSearches, mSearchSeconds);
+  SearchTimer t(SearchWeight(), mSearchSeconds);
   switch (searchMode) {
     case EOpponentSearch::Linear: return LinearFindNearest(combatUnits, current, isLeader);
     case EOpponentSearch::Checked:
@@ -316,7 +330,7 @@ std::optional<TargetOpponent> CanvasUI::FindTargetOpponent(CombatUnit& current, 
 }
 
 std::optional<TargetOpponent> CanvasUI::FindTargetOpponentWithin(CombatUnit& current, bool isLeader, float dist) {
-  SearchTimer t(mTimeSearches, mSearchSeconds);
+  SearchTimer t(SearchWeight(), mSearchSeconds);
   switch (searchMode) {
     case EOpponentSearch::Linear: return NearerThan(LinearFindNearest(combatUnits, current, isLeader), dist);
     case EOpponentSearch::Checked:
@@ -328,7 +342,7 @@ std::optional<TargetOpponent> CanvasUI::FindTargetOpponentWithin(CombatUnit& cur
 }
 
 std::optional<TargetOpponent> CanvasUI::FindTargetOpponentForCrowd(CombatUnit& current, bool isLeader) {
-  SearchTimer t(mTimeSearches, mSearchSeconds);
+  SearchTimer t(SearchWeight(), mSearchSeconds);
   switch (searchMode) {
     case EOpponentSearch::Linear: return LinearFindNearest(combatUnitsForCrowd, current, isLeader);
     case EOpponentSearch::Checked:
@@ -340,7 +354,7 @@ std::optional<TargetOpponent> CanvasUI::FindTargetOpponentForCrowd(CombatUnit& c
 }
 
 std::vector<TargetOpponent> CanvasUI::FindTargetOpponents(CombatUnit& current, float dist) {
-  SearchTimer t(mTimeSearches, mSearchSeconds);
+  SearchTimer t(SearchWeight(), mSearchSeconds);
   switch (searchMode) {
     case EOpponentSearch::Linear: return LinearFindWithin(combatUnits, current, dist);
     case EOpponentSearch::Checked:
@@ -351,7 +365,7 @@ std::vector<TargetOpponent> CanvasUI::FindTargetOpponents(CombatUnit& current, f
 }
 
 std::vector<TargetOpponent> CanvasUI::FindTargetOpponentsForCrowd(CombatUnit& current, float dist) {
-  SearchTimer t(mTimeSearches, mSearchSeconds);
+  SearchTimer t(SearchWeight(), mSearchSeconds);
   switch (searchMode) {
     case EOpponentSearch::Linear: return LinearFindWithin(combatUnitsForCrowd, current, dist);
     case EOpponentSearch::Checked:

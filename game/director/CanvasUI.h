@@ -187,7 +187,7 @@ class CanvasUI : public UnitDirector, public IPointerHandler {
   EOpponentSearch searchMode = EOpponentSearch::Indexed;
   /// Answers that differed between the index and the plain scan (Checked mode).
   uint64_t searchMismatches() const { return mSearchMismatches; }
-  /// Seconds spent in searches since the last reset (measured only when timing is on).
+  /// Seconds spent in searches since the last reset (measured only when timing is on, from a sample of them).
   double searchSeconds() const { return mSearchSeconds; }
   void SetSearchTiming(bool on) { mTimeSearches = on; }
   void ResetSearchSeconds() { mSearchSeconds = 0; }
@@ -300,6 +300,8 @@ class CanvasUI : public UnitDirector, public IPointerHandler {
   void SetCallCaptions(bool on, std::initializer_list<UiButton*> buttons);
   void UpdateManaBar(const CombatUnit& p);
   bool LeftHalf(Vec2 pressPosition) const;
+  /// How much the next search's time counts in searchSeconds (0: not timed).
+  double SearchWeight();
   static bool Shown(const Ref<GameObject>& obj);
   static void Show(const Ref<GameObject>& obj, bool on);
 
@@ -307,6 +309,8 @@ class CanvasUI : public UnitDirector, public IPointerHandler {
   std::unique_ptr<OpponentIndex> mCrowdIndex;
   uint64_t mSearchMismatches = 0;
   double mSearchSeconds = 0;
+  uint64_t mSearchFrame = UINT64_MAX;  ///< frame of the last search made with timing on
+  uint32_t mSearchCalls = 0;           ///< later searches of a frame made with timing on; picks those timed
   bool mTimeSearches = false;
   bool mSaveFiles = true;
 };
