@@ -189,6 +189,38 @@ void CombatUnit::MoveBy(Vec3 delta) {
 
 // ---- Frame step ------------------------------------------------------------------------------------------
 
+void CombatUnit::PrefetchStep(int pass) const {
+  // A war frame step reads fields spread over the unit (more than a kilobyte), its object, its mover,
+  // animation player and navigation agent, its bar and the bar's object: asked for level by level.
+  switch (pass) {
+    case 0:
+      for (const void* p : {static_cast<const void*>(&canvasUI), static_cast<const void*>(&characterController),
+                            static_cast<const void*>(&idleAnimName), static_cast<const void*>(&runAnimName),
+                            static_cast<const void*>(&attackAAnimName), static_cast<const void*>(&damageAnimName),
+                            static_cast<const void*>(&fireAnimName), static_cast<const void*>(&anim),
+                            static_cast<const void*>(&simpleBarEnergy), static_cast<const void*>(&navMeshAgent),
+                            static_cast<const void*>(&attackF1AnimName), static_cast<const void*>(&head2),
+                            static_cast<const void*>(&isFire), static_cast<const void*>(&targetPosition),
+                            static_cast<const void*>(&hornTime)})
+        __builtin_prefetch(p);
+      break;
+    case 1:
+      __builtin_prefetch(&transform());
+      gameObject().PrefetchFlags();
+      for (size_t line : {size_t(0), size_t(64)}) {
+        characterController.PrefetchAt(line);
+        anim.PrefetchAt(line);
+        navMeshAgent.PrefetchAt(line);
+      }
+      simpleBarEnergy.Prefetch();  // the bar's object sits in a slot of its own
+      break;
+    default:
+      if (const UnitBar* bar = simpleBarEnergy.get()) bar->gameObject().PrefetchFlags();
+      if (const AnimationPlayer* a = anim.get()) a->PrefetchCurrent();
+      break;
+  }
+}
+
 void CombatUnit::Update(float dt) {
   const Vec3 before = transform().position();
   MainUpdate(dt);

@@ -108,6 +108,7 @@ class CombatUnit : public ComponentT<CombatUnit> {
   void Update(float dt) override;
   void OnTriggerEnter(GameObject& other) override;
   void OnCloned(const CloneMap& map) override;
+  void PrefetchStep(int pass) const override;
 
   // Life (model, bar, indicator, helmet).
   /// Creates the hidden floating energy bar.

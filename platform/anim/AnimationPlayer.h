@@ -56,6 +56,10 @@ class AnimationPlayer : public ComponentT<AnimationPlayer> {
   float speed = 1.0f;  ///< playback rate; 0 freezes, negative is treated as 0
 
   void Update(float dt) override;
+  /// Asks for the current clip's memory, which Play and IsPlaying read (a hint for a coming step).
+  void PrefetchCurrent() const {
+    if (mCurrent >= 0 && size_t(mCurrent) < mClips.size()) __builtin_prefetch(&mClips[size_t(mCurrent)]);
+  }
 
  private:
   int IndexOf(std::string_view name) const;

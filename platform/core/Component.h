@@ -50,12 +50,19 @@ class Component {
   virtual std::unique_ptr<Component> Clone() const = 0;
   /// Called on each copy after the whole template tree is copied.
   virtual void OnCloned(const CloneMap& map) { (void)map; }
+  /// Memory hints for the coming step: asks for what the step will read, and changes nothing. For classes
+  /// that override it, the scene calls passes 0 to kPrefetchPasses - 1 a few components ahead of the step,
+  /// each nearer to it than the one before. Pass 0 may read only the component's first cache line; each
+  /// later pass, what the earlier ones asked for. Weak references may be stale: read through one only
+  /// after checking it.
+  virtual void PrefetchStep(int pass) const { (void)pass; }
+  static constexpr int kPrefetchPasses = 3;
 
   bool enabled = true;  ///< a disabled component is not stepped
   bool started() const { return mStarted; }
 
   /// Steps a class overrides; the scene calls only those.
-  enum EStep : uint8_t { kStepUpdate = 1, kStepFixedUpdate = 2, kStepAll = 3 };
+  enum EStep : uint8_t { kStepUpdate = 1, kStepFixedUpdate = 2, kStepAll = 3, kStepPrefetch = 4 };
 
  protected:
   uint8_t mSteps = kStepAll;                 ///< steps declared by ComponentT, valid for mStepsOf
@@ -75,7 +82,7 @@ class Component {
 };
 
 /// Base that supplies Clone() through the derived class's copy constructor, and tells the scene which
-/// steps the derived class overrides so it never calls the empty ones.
+/// steps (and memory hints) the derived class overrides so it never calls the empty ones.
 template <class Derived>
 class ComponentT : public Component {
  public:
@@ -89,7 +96,8 @@ class ComponentT : public Component {
   void DeclareSteps() {
     constexpr bool update = !std::is_same_v<decltype(&Derived::Update), void (Component::*)(float)>;
     constexpr bool fixed = !std::is_same_v<decltype(&Derived::FixedUpdate), void (Component::*)(float)>;
-    mSteps = uint8_t((update ? kStepUpdate : 0) | (fixed ? kStepFixedUpdate : 0));
+    constexpr bool hints = !std::is_same_v<decltype(&Derived::PrefetchStep), void (Component::*)(int) const>;
+    mSteps = uint8_t((update ? kStepUpdate : 0) | (fixed ? kStepFixedUpdate : 0) | (hints ? kStepPrefetch : 0));
     mStepsOf = &typeid(Derived);
   }
 };

@@ -34,6 +34,8 @@ class GameObject {
   bool isTemplate() const { return mTemplate; }
   /// True once Destroy was asked for (the object goes away at the frame's end).
   bool isDestroying() const { return mDestroyAt >= 0; }
+  /// Asks for the memory of the active flags (a hint for a coming step).
+  void PrefetchFlags() const { __builtin_prefetch(&mActiveSelf); }
 
   /// Adds a component built from `args`; Awake/OnEnable run now if the object is active.
   template <class T, class... Args>

@@ -37,6 +37,16 @@ class Ref {
   bool operator==(const Ref& o) const { return get() == o.get(); }
   bool operator==(const T* p) const { return get() == p; }
   ObjectId objectId() const { return mId; }
+  /// Asks for what get() reads and for the target's first cache line (a hint: the target may be gone).
+  void Prefetch() const {
+    if (!mScene) return;
+    mScene->PrefetchSlot(mId);
+    __builtin_prefetch(mPtr);
+  }
+  /// Asks for the target's memory `offset` bytes in (a hint: the target may be gone).
+  void PrefetchAt(size_t offset) const {
+    if (mPtr) __builtin_prefetch(reinterpret_cast<const char*>(mPtr) + offset);
+  }
 
   void Reset(T* target = nullptr) {
     mPtr = target;

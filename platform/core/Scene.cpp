@@ -128,7 +128,7 @@ void Scene::Activate(Component& c) {
 void Scene::NoteSteps(GameObject& obj, uint32_t index) {
   Component* c = obj.mComponents[index].get();
   const uint8_t steps = c->StepsToCall();
-  const Stepper entry{c, obj.mId.index, obj.mId.generation, index};
+  const Stepper entry{c, obj.mId.index, obj.mId.generation, index, (steps & Component::kStepPrefetch) != 0};
   if (steps & Component::kStepUpdate) mFrameSteps.added.push_back(entry);
   if (steps & Component::kStepFixedUpdate) mFixedSteps.added.push_back(entry);
 }
@@ -306,9 +306,15 @@ void Scene::RunSteps(float dt) {
   PrepareSteps(list);
   const Stepper* steppers = list.live.data();
   const size_t count = list.live.size();
-  constexpr size_t kAhead = 6;  ///< components fetched this many entries ahead of the one stepped
+  // A component's first line is asked for kAhead entries before its step, its memory hints' passes at
+  // kSpacing entries from there on, so each has a few steps' time to arrive.
+  constexpr size_t kSpacing = 3;
+  constexpr size_t kAhead = kSpacing * (Component::kPrefetchPasses + 1);
   for (size_t i = 0; i < count; ++i) {
     if (i + kAhead < count) __builtin_prefetch(steppers[i + kAhead].component);
+    for (int pass = 0; pass < Component::kPrefetchPasses; ++pass)
+      if (const size_t ahead = kAhead - kSpacing * size_t(pass + 1); i + ahead < count)
+        PrefetchStep(steppers[i + ahead], pass);
     const Stepper& e = steppers[i];
     if (!mSlotActive[e.slot] || mSlots[e.slot].generation != e.generation) continue;
     Component& c = *e.component;

@@ -45,6 +45,10 @@ class Scene {
     return slot.object.get();
   }
   bool IsAlive(ObjectId id) const { return Get(id) != nullptr; }
+  /// Asks for the memory Get(id) reads (a hint for a coming step).
+  void PrefetchSlot(ObjectId id) const {
+    if (id.index < mSlots.size()) __builtin_prefetch(&mSlots[id.index]);
+  }
   /// First live non-template object named `name`, or null.
   GameObject* Find(std::string_view name) const;
   /// First live object named `name`, templates included.
@@ -139,6 +143,7 @@ class Scene {
     uint32_t slot;
     uint32_t generation;  ///< the object's: once its object is gone the slot's generation differs
     uint32_t order;       ///< the component's index on its object
+    bool hints;           ///< the component gives memory hints (PrefetchStep)
   };
   struct StepList {
     std::vector<Stepper> live;   ///< in step order
@@ -150,6 +155,10 @@ class Scene {
   /// Runs the components' fixed steps (kFixed) or frame steps.
   template <bool kFixed>
   void RunSteps(float dt);
+  /// Pass `pass` of the memory hints of `e`'s component, if it gives them and its object is alive.
+  void PrefetchStep(const Stepper& e, int pass) const {
+    if (e.hints && mSlots[e.slot].generation == e.generation) e.component->PrefetchStep(pass);
+  }
   /// Runs `step` on each service in order, timing each with timing on.
   template <class Step>
   void RunServiceSteps(Step step);
