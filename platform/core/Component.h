@@ -52,9 +52,9 @@ class Component {
   virtual void OnCloned(const CloneMap& map) { (void)map; }
   /// Memory hints for the coming step: asks for what the step will read, and changes nothing. For classes
   /// that override it, the scene calls passes 0 to kPrefetchPasses - 1 a few components ahead of the step,
-  /// each nearer to it than the one before. Pass 0 may read only the component's first cache line; each
-  /// later pass, what the earlier ones asked for. Weak references may be stale: read through one only
-  /// after checking it.
+  /// each nearer to it than the one before (the first components of a list miss some). Pass 0 should read
+  /// only the component's first cache line, each later pass what the earlier ones asked for; anything else
+  /// waits for memory. Weak references may be stale: read through one only after checking it.
   virtual void PrefetchStep(int pass) const { (void)pass; }
   static constexpr int kPrefetchPasses = 3;
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <utility>
@@ -368,4 +369,57 @@ TEST(Scene, ManyDestroyedSteppersLeaveTheOthersSteppingInOrder) {
   ASSERT_EQ(expected.size(), 11u);
   EXPECT_NE(expected.back().rfind("new", 0), std::string::npos);  // a new one took a freed slot among them
   EXPECT_EQ(journal, expected);
+}
+
+namespace {
+
+/// Journals its memory hints ("3.h0": pass 0 of the component labelled 3) and its frame steps ("3").
+struct Hinted : ComponentT<Hinted> {
+  std::vector<std::string>* journal = nullptr;
+  std::string label;
+  void PrefetchStep(int pass) const override { journal->push_back(label + ".h" + std::to_string(pass)); }
+  void Update(float) override { journal->push_back(label); }
+};
+
+}  // namespace
+
+TEST(Scene, MemoryHintsComePassByPassBeforeTheStepAndOnlyForLiveObjects) {
+  std::vector<std::string> journal;
+  Scene scene;
+  std::vector<GameObject*> objects;
+  for (int i = 0; i < 30; ++i) {
+    GameObject& o = scene.CreateObject("o");
+    Hinted& h = o.AddComponent<Hinted>();
+    h.journal = &journal;
+    h.label = std::to_string(i);
+    o.AddComponent<Stepper>().journal = &journal;  // steps with an empty label, gives no hints
+    objects.push_back(&o);
+  }
+  scene.Tick(0.02f);
+  // Few enough to stay in the step list, where their entries are passed over.
+  scene.DestroyImmediate(*objects[20]);
+  scene.DestroyImmediate(*objects[21]);
+  journal.clear();
+  scene.Tick(0.02f);
+
+  auto at = [&](const std::string& s) { return std::find(journal.begin(), journal.end(), s) - journal.begin(); };
+  for (const std::string gone : {"20", "21"})
+    for (const std::string& s : journal) EXPECT_NE(s.substr(0, s.find('.')), gone) << s;
+  int hinted = 0;
+  for (int i = 0; i < 30; ++i) {
+    if (i == 20 || i == 21) continue;
+    const std::string label = std::to_string(i);
+    const auto step = at(label);
+    ASSERT_LT(step, long(journal.size())) << label;
+    long previous = -1;
+    for (int pass = 0; pass < Component::kPrefetchPasses; ++pass) {
+      const auto hint = at(label + ".h" + std::to_string(pass));
+      if (hint == long(journal.size())) continue;  // the first components of the list miss some passes
+      EXPECT_LT(previous, hint) << label << " pass " << pass;
+      EXPECT_LT(hint, step) << label << " pass " << pass;
+      previous = hint;
+      ++hinted;
+    }
+  }
+  EXPECT_GT(hinted, 2 * 28);  // all but the first few got every pass
 }
