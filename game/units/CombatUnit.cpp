@@ -207,16 +207,13 @@ void CombatUnit::PrefetchStep(int pass) const {
     case 1:
       __builtin_prefetch(&transform());
       gameObject().PrefetchFlags();
-      for (size_t line : {size_t(0), size_t(64)}) {
-        characterController.PrefetchAt(line);
-        anim.PrefetchAt(line);
-        navMeshAgent.PrefetchAt(line);
-      }
+      characterController.PrefetchTarget();
+      anim.PrefetchTarget();
+      navMeshAgent.PrefetchTarget();
       simpleBarEnergy.Prefetch();  // the bar's object sits in a slot of its own
       break;
     default:
       if (const UnitBar* bar = simpleBarEnergy.get()) bar->gameObject().PrefetchFlags();
-      if (const AnimationPlayer* a = anim.get()) a->PrefetchCurrent();
       break;
   }
 }

@@ -4,6 +4,17 @@
 
 namespace hf {
 
+namespace {
+
+/// The first eight bytes of `name`, zero-filled.
+uint64_t NameHead(std::string_view name) {
+  uint64_t head = 0;
+  for (size_t i = 0; i < name.size() && i < 8; ++i) head |= uint64_t(uint8_t(name[i])) << (8 * i);
+  return head;
+}
+
+}  // namespace
+
 bool AnimationPlayer::AddClip(AnimClip clip) {
   if (clip.name.empty()) return false;
   if (!std::isfinite(clip.length) || clip.length < kMinClipLength) clip.length = kMinClipLength;
@@ -30,8 +41,10 @@ const AnimClip* AnimationPlayer::FindClip(std::string_view name) const {
 }
 
 bool AnimationPlayer::IsCurrent(std::string_view name) const {
-  // Clip names are unique and never empty, so the current clip is the one IndexOf would find.
-  return mCurrent >= 0 && mClips[size_t(mCurrent)].name == name;
+  // Clip names are unique and never empty, so the current clip is the one IndexOf would find. Asked several
+  // times a frame: the size and first bytes kept with the player settle names of up to eight bytes.
+  if (mCurrent < 0 || name.size() != mCurrentNameSize || NameHead(name) != mCurrentNameHead) return false;
+  return name.size() <= 8 || mClips[size_t(mCurrent)].name == name;
 }
 
 bool AnimationPlayer::Play(std::string_view name) {
@@ -49,6 +62,8 @@ void AnimationPlayer::TakeCurrent() {
   const AnimClip& clip = mClips[size_t(mCurrent)];
   mCurrentLength = double(clip.length);
   mCurrentLoops = clip.loop;
+  mCurrentNameSize = uint32_t(clip.name.size());
+  mCurrentNameHead = NameHead(clip.name);
 }
 
 void AnimationPlayer::Stop() {
@@ -61,9 +76,8 @@ bool AnimationPlayer::IsPlaying(std::string_view name) const { return mPlaying &
 
 float AnimationPlayer::NormalizedTime(std::string_view name) const {
   if (!IsCurrent(name)) return 0;
-  const AnimClip& clip = mClips[size_t(mCurrent)];
   if (!mPlaying) return 1;  // a one-shot that ran to its end
-  return float(mTime / double(clip.length));
+  return float(mTime / mCurrentLength);
 }
 
 float AnimationPlayer::currentTime() const {

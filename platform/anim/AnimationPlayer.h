@@ -13,6 +13,7 @@
 // Advanced by the component's frame step, so a disabled player or an inactive object holds still.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -56,24 +57,22 @@ class AnimationPlayer : public ComponentT<AnimationPlayer> {
   float speed = 1.0f;  ///< playback rate; 0 freezes, negative is treated as 0
 
   void Update(float dt) override;
-  /// Asks for the current clip's memory, which Play and IsPlaying read (a hint for a coming step).
-  void PrefetchCurrent() const {
-    if (mCurrent >= 0 && size_t(mCurrent) < mClips.size()) __builtin_prefetch(&mClips[size_t(mCurrent)]);
-  }
 
  private:
   int IndexOf(std::string_view name) const;
   /// True if `name` is the current clip's (playing or just finished).
   bool IsCurrent(std::string_view name) const;
-  /// Copies the current clip's timing, which the frame step reads, next to the player's own state.
+  /// Copies the current clip's timing and name key, which the frame steps read, next to the player's own state.
   void TakeCurrent();
 
   std::vector<AnimClip> mClips;
-  int mCurrent = -1;     ///< index of the clip playing or just finished, or -1
-  bool mPlaying = false; ///< false once a one-shot reached its end
-  double mTime = 0;      ///< seconds since the current clip started (not wrapped)
-  double mCurrentLength = 0;   ///< the current clip's length [s]
-  bool mCurrentLoops = false;  ///< the current clip loops
+  int mCurrent = -1;               ///< index of the clip playing or just finished, or -1
+  bool mPlaying = false;           ///< false once a one-shot reached its end
+  bool mCurrentLoops = false;      ///< the current clip loops
+  uint32_t mCurrentNameSize = 0;   ///< the current clip's name: its size
+  uint64_t mCurrentNameHead = 0;   ///< and its first eight bytes (NameHead)
+  double mTime = 0;                ///< seconds since the current clip started (not wrapped)
+  double mCurrentLength = 0;       ///< the current clip's length [s]
 };
 
 }  // namespace hf

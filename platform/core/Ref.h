@@ -43,9 +43,12 @@ class Ref {
     mScene->PrefetchSlot(mId);
     __builtin_prefetch(mPtr);
   }
-  /// Asks for the target's memory `offset` bytes in (a hint: the target may be gone).
-  void PrefetchAt(size_t offset) const {
-    if (mPtr) __builtin_prefetch(reinterpret_cast<const char*>(mPtr) + offset);
+  /// Asks for all of the target's memory (a hint: the target may be gone).
+  void PrefetchTarget() const {
+    if (!mPtr) return;
+    const char* p = reinterpret_cast<const char*>(mPtr);
+    for (size_t at = 0; at < sizeof(T); at += 64) __builtin_prefetch(p + at);
+    __builtin_prefetch(p + sizeof(T) - 1);
   }
 
   void Reset(T* target = nullptr) {

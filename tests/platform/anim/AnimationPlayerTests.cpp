@@ -185,3 +185,24 @@ TEST(AnimationPlayer, CurrentClipAndTimeForDrawing) {
   EXPECT_EQ(p.current(), nullptr);
   EXPECT_EQ(p.NormalizedTime("run"), 0);
 }
+
+TEST(AnimationPlayer, NamesAreToldApartByEveryByte) {
+  // Names alike in size and first bytes, a name that begins another, and names alike but for a late byte.
+  const std::vector<std::string> names = {"idle",          "fire",          "run",     "run2",
+                                          "attack_left_1", "attack_left_2", "attack_l", "attack_lefT_1",
+                                          std::string("ab\0c", 4), std::string("ab\0d", 4)};
+  Scene scene;
+  AnimationPlayer& p = scene.CreateObject("unit").AddComponent<AnimationPlayer>();
+  for (const std::string& n : names) p.AddClip({n, 1.0f, true});
+  scene.Tick(0);
+  for (const std::string& playing : names) {
+    ASSERT_TRUE(p.Play(playing));
+    scene.Tick(0.25f);
+    for (const std::string& asked : names) {
+      const bool same = asked == playing;
+      EXPECT_EQ(p.IsPlaying(asked), same) << playing << " / " << asked;
+      EXPECT_FLOAT_EQ(p.NormalizedTime(asked), same ? 0.25f : 0.0f) << playing << " / " << asked;
+    }
+    EXPECT_EQ(p.current()->name, playing);
+  }
+}
