@@ -34,6 +34,17 @@ UiPlacement RectTransform::PlacementOf(const GameObject& obj) {
   return ScreenPlacement(obj.scene());
 }
 
+const RectTransform::Lookup& RectTransform::LookUp(Lookup& cache, const GameObject& obj) {
+  if (cache.object != &obj || cache.id != obj.id() || cache.components != obj.components().size()) {
+    cache.object = &obj;
+    cache.id = obj.id();
+    cache.components = obj.components().size();
+    cache.canvas = obj.GetComponent<Canvas>();
+    cache.rect = obj.GetComponent<RectTransform>();
+  }
+  return cache;
+}
+
 UiPlacement RectTransform::PlaceIn(const UiPlacement& parent) const {
   const UiRect box = AnchorBox(parent, anchorMin, anchorMax);
   const Vec2 boxSize = box.size();
@@ -46,12 +57,17 @@ UiPlacement RectTransform::PlaceIn(const UiPlacement& parent) const {
 }
 
 UiPlacement RectTransform::parentPlacement() const {
-  if (const GameObject* parent = gameObject().transform.parent()) return PlacementOf(*parent);
-  return ScreenPlacement(scene());
+  // PlacementOf on the parent, with the parent's components looked up once.
+  const GameObject* parent = gameObject().transform.parent();
+  if (!parent) return ScreenPlacement(scene());
+  const Lookup& found = LookUp(mParent, *parent);
+  if (found.canvas) return found.canvas->placement();
+  if (found.rect) return found.rect->placement();
+  return PlacementOf(*parent);
 }
 
 UiPlacement RectTransform::placement() const {
-  if (const Canvas* c = gameObject().GetComponent<Canvas>()) return c->placement();
+  if (const Canvas* c = LookUp(mOwn, gameObject()).canvas) return c->placement();
   return PlaceIn(parentPlacement());
 }
 

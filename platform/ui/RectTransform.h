@@ -15,10 +15,13 @@
 #include <optional>
 
 #include "platform/core/Component.h"
+#include "platform/core/ObjectId.h"
 #include "platform/core/Math.h"
 #include "platform/ui/UiPlacement.h"
 
 namespace hf {
+
+class Canvas;
 
 class RectTransform : public ComponentT<RectTransform> {
  public:
@@ -70,6 +73,25 @@ class RectTransform : public ComponentT<RectTransform> {
   static UiPlacement PlacementOf(const GameObject& obj);
   /// Placement of a child laid out with these values inside `parent`.
   UiPlacement PlaceIn(const UiPlacement& parent) const;
+
+ private:
+  /// The canvas and rectangle components found on an object, kept while its component count stays: components
+  /// are only ever added, so a component found stays the first of its kind. Placing hundreds of indicators
+  /// at each fixed step asks for them again and again. A copy sits on another object and looks up anew.
+  struct Lookup {
+    const GameObject* object = nullptr;
+    ObjectId id;
+    size_t components = 0;
+    const Canvas* canvas = nullptr;
+    const RectTransform* rect = nullptr;
+    Lookup() = default;
+    Lookup(const Lookup&) {}
+    Lookup& operator=(const Lookup&) = delete;
+  };
+  /// `cache`, brought up to date for `obj`.
+  static const Lookup& LookUp(Lookup& cache, const GameObject& obj);
+  mutable Lookup mOwn;     ///< on the element's own object
+  mutable Lookup mParent;  ///< on its parent
 };
 
 }  // namespace hf

@@ -152,3 +152,37 @@ TEST(RectTransform, ElementsWithoutACanvasUseScreenPixels) {
   r.anchoredPosition = {-5, -5};
   ExpectNear(r.screenPosition(), {1915, 1075});
 }
+
+TEST(RectTransform, PlacementFollowsWhatItsObjectAndParentBecome) {
+  Scene scene;
+  GameObject& canvas = MakeCanvas(scene);  // scale 1
+  GameObject& holder = scene.CreateObject("holder", &canvas);
+  RectTransform& r = AddRect(holder, "r", {100, 100}, {10, 20});
+  ExpectNear(r.screenPosition(), {10, 20});  // a plain parent passes the canvas through
+
+  // The parent gains a rectangle, then a canvas (which a placement looks for first).
+  RectTransform& holderRect = holder.AddComponent<RectTransform>();
+  holderRect.sizeDelta = {200, 100};
+  ExpectNear(r.screenPosition(), {870, 510});
+  holder.AddComponent<Canvas>();
+  ExpectNear(r.screenPosition(), {10, 20});
+
+  // Another parent; then one made in the slot of a destroyed one.
+  RectTransform& other = AddRect(canvas, "other", {400, 400}, {0, 0}, {1, 1});
+  r.SetParent(&other.gameObject(), false);
+  ExpectNear(r.screenPosition(), {1730, 900});
+  r.SetParent(&canvas, false);
+  scene.DestroyImmediate(other.gameObject());
+  RectTransform& again = AddRect(canvas, "again", {400, 400}, {0, 0}, {0, 0});
+  r.SetParent(&again.gameObject(), false);
+  ExpectNear(r.screenPosition(), {-190, -180});
+
+  // A copy places under the copy of the parent; the element gaining a canvas fills the screen.
+  GameObject& copy = scene.Instantiate(again.gameObject(), &canvas);
+  copy.GetComponent<RectTransform>()->anchoredPosition = {100, 0};
+  const RectTransform& copied = *copy.transform.children().at(0)->GetComponent<RectTransform>();
+  ExpectNear(copied.screenPosition(), {-90, -180});
+  ExpectNear(r.screenPosition(), {-190, -180});
+  r.gameObject().AddComponent<Canvas>();
+  ExpectNear(r.screenPosition(), {960, 540});
+}
