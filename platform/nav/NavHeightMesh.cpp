@@ -2,11 +2,21 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace hf {
 
 namespace {
+using F4 = float __attribute__((vector_size(16)));
+using I4 = int __attribute__((vector_size(16)));
+
+F4 Load(const float* p) {
+  F4 v;
+  std::memcpy(&v, p, sizeof(v));
+  return v;
+}
+
 constexpr int kMaxGridSide = 1024;      ///< cells along either side at most
 constexpr float kTrisPerCell = 4.0f;    ///< aimed-for triangles in a grid cell on even ground
 constexpr float kEdgeSlack = 1e-5f;     ///< points on a shared edge belong to both triangles
@@ -53,7 +63,10 @@ NavHeightMesh::NavHeightMesh(const TriangleMesh& geometry, float maxSlopeDegrees
     z1 = std::clamp(int(std::floor((b.y - mOrigin.y) / mCell)), 0, mDepth - 1);
   };
   // Triangles flat seen from above are never found; the rest are copied into every cell they touch.
-  std::vector<CellTriangle> tris;
+  struct Lane {
+    float cx, cz, bzcz, cxbx, czaz, axcx, d, ay, by, cy;
+  };
+  std::vector<Lane> tris;
   std::vector<bool> flat(count);
   tris.reserve(count);
   for (size_t t = 0; t < count; ++t) {
@@ -64,49 +77,71 @@ NavHeightMesh::NavHeightMesh(const TriangleMesh& geometry, float maxSlopeDegrees
     flat[t] = std::abs(d) < 1e-12f;
     tris.push_back({c.x, c.z, b.z - c.z, c.x - b.x, c.z - a.z, a.x - c.x, d, a.y, b.y, c.y});
   }
-  // Two passes: count per cell, then fill (compact, one allocation each).
-  mCellStart.assign(size_t(mWidth) * size_t(mDepth) + 1, 0);
+  // Two passes: count per cell, then fill (compact, one allocation each). Each cell starts a block;
+  // the lanes after its last triangle hold one that no point lies on.
+  const size_t cells = size_t(mWidth) * size_t(mDepth);
+  std::vector<uint32_t> perCell(cells, 0);
   for (size_t t = 0; t < count; ++t) {
     if (flat[t]) continue;
     int x0, x1, z0, z1;
     cellRange(t, x0, x1, z0, z1);
     for (int z = z0; z <= z1; ++z)
-      for (int x = x0; x <= x1; ++x) ++mCellStart[size_t(z) * size_t(mWidth) + size_t(x) + 1];
+      for (int x = x0; x <= x1; ++x) ++perCell[size_t(z) * size_t(mWidth) + size_t(x)];
   }
-  for (size_t i = 1; i < mCellStart.size(); ++i) mCellStart[i] += mCellStart[i - 1];
-  mCellTris.resize(mCellStart.back());
-  std::vector<uint32_t> fill(mCellStart.begin(), mCellStart.end() - 1);
+  mCellStart.assign(cells + 1, 0);
+  for (size_t i = 0; i < cells; ++i) mCellStart[i + 1] = mCellStart[i] + (perCell[i] + 3) / 4;
+  CellBlock none{};
+  for (int k = 0; k < 4; ++k) {
+    none.cx[k] = std::numeric_limits<float>::infinity();  // u = -inf for every finite point
+    none.bzcz[k] = 1;
+    none.d[k] = 1;
+  }
+  mBlocks.assign(mCellStart.back(), none);
+  std::vector<uint32_t> fill(cells);
+  for (size_t i = 0; i < cells; ++i) fill[i] = mCellStart[i] * 4;
   for (size_t t = 0; t < count; ++t) {
     if (flat[t]) continue;
     int x0, x1, z0, z1;
     cellRange(t, x0, x1, z0, z1);
+    const Lane& l = tris[t];
     for (int z = z0; z <= z1; ++z)
-      for (int x = x0; x <= x1; ++x) mCellTris[fill[size_t(z) * size_t(mWidth) + size_t(x)]++] = tris[t];
+      for (int x = x0; x <= x1; ++x) {
+        const uint32_t lane = fill[size_t(z) * size_t(mWidth) + size_t(x)]++;
+        CellBlock& b = mBlocks[lane / 4];
+        const uint32_t k = lane % 4;
+        b.cx[k] = l.cx, b.cz[k] = l.cz, b.bzcz[k] = l.bzcz, b.cxbx[k] = l.cxbx, b.czaz[k] = l.czaz;
+        b.axcx[k] = l.axcx, b.d[k] = l.d, b.ay[k] = l.ay, b.by[k] = l.by, b.cy[k] = l.cy;
+      }
   }
 }
 
 std::optional<float> NavHeightMesh::HeightAt(float x, float z, float nearY, float maxGap) const {
-  if (mTriangles == 0 || !std::isfinite(x) || !std::isfinite(z)) return std::nullopt;
-  const int cx = int(std::floor((x - mOrigin.x) / mCell));
-  const int cz = int(std::floor((z - mOrigin.y) / mCell));
-  if (cx < 0 || cz < 0 || cx > mWidth || cz > mDepth) return std::nullopt;  // the far border itself counts
-  const size_t cell = size_t(std::clamp(cz, 0, mDepth - 1)) * size_t(mWidth) + size_t(std::clamp(cx, 0, mWidth - 1));
+  size_t cell;
+  if (!CellOf(x, z, cell)) return std::nullopt;
   std::optional<float> best;
   float bestGap = maxGap;
+  // Four triangles at a time, each lane the same operations as one triangle on its own; then the
+  // lanes in order, as one by one.
+  const F4 px = {x, x, x, x}, pz = {z, z, z, z}, ny = {nearY, nearY, nearY, nearY};
+  const F4 one = {1, 1, 1, 1}, slack = {-kEdgeSlack, -kEdgeSlack, -kEdgeSlack, -kEdgeSlack};
+  const I4 magnitude = {0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff};
   for (uint32_t i = mCellStart[cell]; i < mCellStart[cell + 1]; ++i) {
-    const CellTriangle& t = mCellTris[i];
+    const CellBlock& t = mBlocks[i];
     // Barycentric coordinates in the x-z plane.
-    const float dx = x - t.cx, dz = z - t.cz;
-    const float u = (t.bzcz * dx + t.cxbx * dz) / t.d;
-    const float v = (t.czaz * dx + t.axcx * dz) / t.d;
-    const float w = 1 - u - v;
-    if (u < -kEdgeSlack || v < -kEdgeSlack || w < -kEdgeSlack) continue;
-    const float y = u * t.ay + v * t.by + w * t.cy;
-    const float gap = std::abs(y - nearY);
-    if (gap <= bestGap) {
-      bestGap = gap;
-      best = y;
-    }
+    const F4 dx = px - Load(t.cx), dz = pz - Load(t.cz);
+    const F4 d = Load(t.d);
+    const F4 u = (Load(t.bzcz) * dx + Load(t.cxbx) * dz) / d;
+    const F4 v = (Load(t.czaz) * dx + Load(t.axcx) * dz) / d;
+    const F4 w = one - u - v;
+    const I4 out = (u < slack) | (v < slack) | (w < slack);
+    if ((out[0] & out[1] & out[2] & out[3]) != 0) continue;
+    const F4 y = u * Load(t.ay) + v * Load(t.by) + w * Load(t.cy);
+    const F4 gap = F4(I4(y - ny) & magnitude);
+    for (int k = 0; k < 4; ++k)
+      if (!out[k] && gap[k] <= bestGap) {
+        bestGap = gap[k];
+        best = y[k];
+      }
   }
   return best;
 }

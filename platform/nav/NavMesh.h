@@ -55,6 +55,10 @@ class NavMesh {
   /// Ground height at `near`'s x and z on the level nearest its y (a point on or near the mesh),
   /// or `near.y` where no ground is known.
   float GroundHeight(Vec3 near) const;
+  /// Asks the caches for what GroundHeight at x and z will read, in two stages (see NavHeightMesh::Prefetch).
+  [[gnu::always_inline]] inline void PrefetchGround(float x, float z, bool triangles) const {
+    mGround.Prefetch(x, z, triangles);
+  }
 
   /// Hash of the geometry and the settings (and the build's format), which names a cached mesh.
   static uint64_t SourceKey(const TriangleMesh& geometry, const NavBuildSettings& settings);

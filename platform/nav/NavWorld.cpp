@@ -405,9 +405,25 @@ void NavWorld::UpdateCrowdScale() {
 }
 
 void NavWorld::Prefetch(size_t i, bool crowd) const {
-  // Agents, their objects and their crowd records lie scattered in memory; the loops ask for them a
-  // few entries ahead, from addresses the entry holds, so no request waits on another.
-  if (i + kPrefetchAhead >= mEntries.size()) return;
+  // Agents, their objects, what the crowd left of them and the ground under them lie scattered in
+  // memory; the loops ask for them entries ahead, each stage from addresses an earlier one brought in.
+  const size_t n = mEntries.size();
+  if (crowd && i + 2 * kPrefetchAhead < n) {
+    const Entry& e = mEntries[i + 2 * kPrefetchAhead];
+    if (e.crowdIndex >= 0) {
+      __builtin_prefetch(mCrowd->updatedPos(e.crowdIndex));
+      __builtin_prefetch(mCrowd->updatedDvel(e.crowdIndex) + 2);
+    }
+  }
+  // An agent that moved looks its ground up: the grid's table first, then the cell's triangles.
+  const auto ground = [&](size_t k, bool triangles) {
+    const Entry& e = mEntries[k];
+    if (e.crowdIndex < 0) return;
+    const Vec3 at = ToVec3(mCrowd->updatedPos(e.crowdIndex));
+    if (!e.hasGround || at != e.groundFor) mMesh->PrefetchGround(at.x, at.z, triangles);
+  };
+  if (crowd && i + kPrefetchAhead / 2 < n) ground(i + kPrefetchAhead / 2, true);
+  if (i + kPrefetchAhead >= n) return;
   const Entry& e = mEntries[i + kPrefetchAhead];
   const char* t = reinterpret_cast<const char*>(e.transform);
   __builtin_prefetch(t);
@@ -415,9 +431,8 @@ void NavWorld::Prefetch(size_t i, bool crowd) const {
   if (!crowd) {
     __builtin_prefetch(&e.agent->enabled);
     __builtin_prefetch(&e.agent->updateRotation);  // the settings lie between the two
-  } else if (e.crowdIndex >= 0) {
-    __builtin_prefetch(mCrowd->updatedPos(e.crowdIndex));
-    __builtin_prefetch(mCrowd->updatedDvel(e.crowdIndex) + 2);
+  } else {
+    ground(i + kPrefetchAhead, false);
   }
 }
 

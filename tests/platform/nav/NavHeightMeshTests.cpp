@@ -91,6 +91,16 @@ TEST(NavHeightMesh, FindsTheGroundNearestTheAskedHeight) {
     }
   }
 
+  // Two layers equally near, their triangles side by side in the grid: the later in the geometry wins,
+  // whichever layer that is.
+  for (const float first : {0.0f, 3.0f}) {
+    TriangleMesh layers = Quad(0, 4, 0, 4, first);
+    layers.Append(Quad(0, 4, 0, 4, 3 - first));
+    const auto h = NavHeightMesh(layers, 45).HeightAt(1, 1, 1.5f, 2);
+    ASSERT_TRUE(h.has_value());
+    EXPECT_EQ(*h, 3 - first) << "layer at " << first << " first";
+  }
+
   const NavHeightMesh slope(test::Ground(10, 4, [](float x, float) { return 0.25f * x; }), 45);
   const auto h = slope.HeightAt(1.3f, 2.1f, 0, 1);
   ASSERT_TRUE(h.has_value());
