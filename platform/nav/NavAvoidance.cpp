@@ -8,32 +8,13 @@
 #include <cmath>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "platform/nav/Float4.h"
 
 namespace hf {
 
 namespace {
 
-// Four floats worked on at once; every operation rounds each of them as the same scalar operation would.
-using F4 = float __attribute__((vector_size(16)));
-using I4 = int __attribute__((vector_size(16)));
-
-F4 Splat(float v) { return F4{v, v, v, v}; }
-F4 Load(const float* p) {
-  F4 v;
-  std::memcpy(&v, p, sizeof(v));
-  return v;
-}
-void Store(float* p, F4 v) { std::memcpy(p, &v, sizeof(v)); }
-F4 Sqrt(F4 v) {
-#if defined(__SSE2__)
-  return F4(_mm_sqrt_ps(__m128(v)));
-#else
-  return F4{dtMathSqrtf(v[0]), dtMathSqrtf(v[1]), dtMathSqrtf(v[2]), dtMathSqrtf(v[3])};
-#endif
-}
+using namespace float4;
 
 // Detour's constants.
 constexpr float kPi = 3.14159265f;

@@ -2,20 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <limits>
+
+#include "platform/nav/Float4.h"
 
 namespace hf {
 
 namespace {
-using F4 = float __attribute__((vector_size(16)));
-using I4 = int __attribute__((vector_size(16)));
-
-F4 Load(const float* p) {
-  F4 v;
-  std::memcpy(&v, p, sizeof(v));
-  return v;
-}
+using namespace float4;
 
 constexpr int kMaxGridSide = 1024;      ///< cells along either side at most
 constexpr float kTrisPerCell = 4.0f;    ///< aimed-for triangles in a grid cell on even ground
@@ -122,8 +116,8 @@ std::optional<float> NavHeightMesh::HeightAt(float x, float z, float nearY, floa
   float bestGap = maxGap;
   // Four triangles at a time, each lane the same operations as one triangle on its own; then the
   // lanes in order, as one by one.
-  const F4 px = {x, x, x, x}, pz = {z, z, z, z}, ny = {nearY, nearY, nearY, nearY};
-  const F4 one = {1, 1, 1, 1}, slack = {-kEdgeSlack, -kEdgeSlack, -kEdgeSlack, -kEdgeSlack};
+  const F4 px = Splat(x), pz = Splat(z), ny = Splat(nearY);
+  const F4 one = Splat(1), slack = Splat(-kEdgeSlack);
   const I4 magnitude = {0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff};
   for (uint32_t i = mCellStart[cell]; i < mCellStart[cell + 1]; ++i) {
     const CellBlock& t = mBlocks[i];

@@ -4,7 +4,7 @@
 #include <DetourMath.h>
 #include <DetourNavMeshQuery.h>
 
-#include <cstring>
+#include "platform/nav/Float4.h"
 
 namespace hf {
 
@@ -12,19 +12,7 @@ namespace {
 
 constexpr float kThinArea = 1e-6f;  ///< Detour skips triangles of a smaller doubled area
 
-using F4 = float __attribute__((vector_size(16)));
-using I4 = int __attribute__((vector_size(16)));
-
-F4 Load(const float* p) {
-  F4 v;
-  std::memcpy(&v, p, sizeof(v));
-  return v;
-}
-I4 LoadMask(const int* p) {
-  I4 v;
-  std::memcpy(&v, p, sizeof(v));
-  return v;
-}
+using namespace float4;
 
 }  // namespace
 
