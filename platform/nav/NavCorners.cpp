@@ -14,6 +14,12 @@ constexpr float kMinTargetDist = 0.01f;  ///< dtPathCorridor::findCorners drops 
 
 }  // namespace
 
+bool InsidePoly(const dtMeshTile& tile, const dtPoly& poly, const float* pos) {
+  float corners[DT_VERTS_PER_POLYGON * 3];
+  for (int i = 0; i < poly.vertCount; ++i) dtVcopy(&corners[i * 3], &tile.verts[poly.verts[i] * 3]);
+  return dtPointInPolygon(pos, corners, poly.vertCount);
+}
+
 int FindCorners(dtPathCorridor& corridor, const dtNavMeshQuery* query, float* verts, unsigned char* flags,
                 dtPolyRef* polys, int maxCorners, NavCornerEnd& end, int& inside) {
   const float* pos = corridor.getPos();
@@ -27,11 +33,7 @@ int FindCorners(dtPathCorridor& corridor, const dtNavMeshQuery* query, float* ve
 
   // dtNavMeshQuery::findStraightPath over one polygon: the start and the end clamped to it.
   float start[3];
-  if (inside < 0) {
-    float corners[DT_VERTS_PER_POLYGON * 3];
-    for (int i = 0; i < poly->vertCount; ++i) dtVcopy(&corners[i * 3], &tile->verts[poly->verts[i] * 3]);
-    inside = dtPointInPolygon(pos, corners, poly->vertCount) ? 1 : 0;
-  }
+  if (inside < 0) inside = InsidePoly(*tile, *poly, pos) ? 1 : 0;
   if (inside)
     dtVcopy(start, pos);
   else if (dtStatusFailed(query->closestPointOnPolyBoundary(ref, pos, start)))

@@ -20,6 +20,9 @@ struct NavCornerEnd {
   float clamped[3] = {0, 0, 0};
 };
 
+/// Whether `pos` lies inside `poly` of `tile` in the x-z plane (dtPointInPolygon on its corners).
+bool InsidePoly(const dtMeshTile& tile, const dtPoly& poly, const float* pos);
+
 /// dtPathCorridor::findCorners(verts, flags, polys, maxCorners, query) for `corridor` (whose mesh
 /// must not change while `end` is in use). `inside`: whether the corridor's position lies inside its
 /// first polygon (dtPointInPolygon on its corners), 1 or 0, or -1 when not known, then filled in

@@ -608,11 +608,8 @@ bool NavCrowd::Settled(const dtCrowdAgent& ag) {
     const dtMeshTile* tile = nullptr;
     const dtPoly* poly = nullptr;
     s.inside = 0;
-    if (dtStatusSucceed(mQuery->getAttachedNavMesh()->getTileAndPolyByRef(s.ref, &tile, &poly))) {
-      float verts[DT_VERTS_PER_POLYGON * 3];
-      for (int i = 0; i < poly->vertCount; ++i) dtVcopy(&verts[i * 3], &tile->verts[poly->verts[i] * 3]);
-      s.inside = dtPointInPolygon(at, verts, poly->vertCount) ? 1 : 0;
-    }
+    if (dtStatusSucceed(mQuery->getAttachedNavMesh()->getTileAndPolyByRef(s.ref, &tile, &poly)))
+      s.inside = InsidePoly(*tile, *poly, at) ? 1 : 0;
   }
   return s.inside == 1;
 }
@@ -637,9 +634,7 @@ bool NavCrowd::InFirstPoly(const dtCrowdAgent& ag) const {
   if (!dtVisfinite(ag.corridor.getPos()) || !dtVisfinite(ag.npos) ||
       dtStatusFailed(mQuery->getAttachedNavMesh()->getTileAndPolyByRef(ag.corridor.getFirstPoly(), &tile, &poly)))
     return false;
-  float verts[DT_VERTS_PER_POLYGON * 3];
-  for (int i = 0; i < poly->vertCount; ++i) dtVcopy(&verts[i * 3], &tile->verts[poly->verts[i] * 3]);
-  return dtPointInPolygon(ag.npos, verts, poly->vertCount);
+  return InsidePoly(*tile, *poly, ag.npos);
 }
 
 bool NavCrowd::MovePosition(dtCrowdAgent& ag, bool& inFirst) {
