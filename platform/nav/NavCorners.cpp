@@ -14,12 +14,6 @@ constexpr float kMinTargetDist = 0.01f;  ///< dtPathCorridor::findCorners drops 
 
 }  // namespace
 
-bool InsidePoly(const dtMeshTile& tile, const dtPoly& poly, const float* pos) {
-  float corners[DT_VERTS_PER_POLYGON * 3];
-  for (int i = 0; i < poly.vertCount; ++i) dtVcopy(&corners[i * 3], &tile.verts[poly.verts[i] * 3]);
-  return dtPointInPolygon(pos, corners, poly.vertCount);
-}
-
 int FindCorners(dtPathCorridor& corridor, const dtNavMeshQuery* query, float* verts, unsigned char* flags,
                 dtPolyRef* polys, int maxCorners, NavCornerEnd& end, int& inside) {
   const float* pos = corridor.getPos();

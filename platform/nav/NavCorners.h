@@ -6,6 +6,7 @@
 // the polygon); longer corridors, and anything out of the ordinary, are left to Detour.
 #pragma once
 
+#include <DetourCommon.h>
 #include <DetourNavMesh.h>
 
 class dtNavMeshQuery;
@@ -21,7 +22,11 @@ struct NavCornerEnd {
 };
 
 /// Whether `pos` lies inside `poly` of `tile` in the x-z plane (dtPointInPolygon on its corners).
-bool InsidePoly(const dtMeshTile& tile, const dtPoly& poly, const float* pos);
+inline bool InsidePoly(const dtMeshTile& tile, const dtPoly& poly, const float* pos) {
+  float corners[DT_VERTS_PER_POLYGON * 3];
+  for (int i = 0; i < poly.vertCount; ++i) dtVcopy(&corners[i * 3], &tile.verts[poly.verts[i] * 3]);
+  return dtPointInPolygon(pos, corners, poly.vertCount);
+}
 
 /// dtPathCorridor::findCorners(verts, flags, polys, maxCorners, query) for `corridor` (whose mesh
 /// must not change while `end` is in use). `inside`: whether the corridor's position lies inside its
